@@ -1,0 +1,154 @@
+// The command loop: reads key and value tokens, runs one table operation, lists the table.
+#include "console.h"
+
+#include "output.h"
+#include "stop_signal.h"
+#include "symbol_table.h"
+
+#include <limits>
+#include <new>
+#include <optional>
+#include <streambuf>
+#include <string>
+
+namespace {
+
+constexpr std::string_view banner =
+    "Symbol Table\n"
+    "Instructions:\n"
+    "To insert: Enter a key string and then an integer value, separated by a space, then hit "
+    "return.\n"
+    "To Delete: Enter a key and the letter x , separated by a space, then hit return.\n"
+    "To Get a value: Enter a key and the character ? , separated by a space, then hit "
+    "return.\n";
+
+using Traits = std::char_traits<char>;
+
+bool isSpace(Traits::int_type c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Reads the next whitespace-separated token into `token`, reusing its storage.
+// False when input ends before a token starts.
+bool readToken(std::streambuf& in, std::string& token)
+{
+    token.clear();
+    auto c = in.sgetc();
+    while (!Traits::eq_int_type(c, Traits::eof()) && isSpace(c)) {
+        c = in.snextc();
+    }
+    if (Traits::eq_int_type(c, Traits::eof())) {
+        return false;
+    }
+    // The byte after the token is only peeked at, never waited past: a token that ends a
+    // line must not make the loop wait for the next line.
+    do {
+        token.push_back(Traits::to_char_type(c));
+        c = in.snextc();
+    } while (!Traits::eq_int_type(c, Traits::eof()) && !isSpace(c));
+    return true;
+}
+
+void lookUp(const SymbolTable& st, std::ostream& out, std::string_view key)
+{
+    const std::optional<std::int32_t> val = st.findValue(key);
+    if (!val) {
+        writeText(out, "Key ");
+        writeText(out, key);
+        writeText(out, " was not found.\n");
+        return;
+    }
+    writeText(out, "Found key ");
+    writeText(out, key);
+    writeText(out, " with value == ");
+    writeNumber(out, *val);
+    out.put('\n');
+}
+
+void insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
+            std::int32_t val)
+{
+    try {
+        st.insertKeyVal(key, val);
+    } catch (const std::bad_alloc&) {
+        // The table is unchanged; like any interactive program, go back to the loop.
+        out.flush();
+        writeText(err, "symtab: out of memory: entry not inserted\n");
+    }
+}
+
+void runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
+                std::string_view sval)
+{
+    if (sval == "x") {
+        st.deleteKey(key);
+        return;
+    }
+    if (sval == "?") {
+        lookUp(st, out, key);
+        return;
+    }
+    insert(st, out, err, key, parseValue(sval));
+}
+
+}  // namespace
+
+std::int32_t parseValue(std::string_view token)
+{
+    constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
+        negative = token[at] == '-';
+        ++at;
+    }
+    // Accumulated as a magnitude and clamped once past the range, so it never overflows.
+    std::int64_t magnitude = 0;
+    for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at) {
+        magnitude = magnitude * 10 + (token[at] - '0');
+        if (magnitude > high + 1) {
+            magnitude = high + 1;
+        }
+    }
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > high) {
+        return static_cast<std::int32_t>(high);
+    }
+    return static_cast<std::int32_t>(signedValue < low ? low : signedValue);
+}
+
+int runConsole(std::istream& in, std::ostream& out, std::ostream& err)
+{
+    writeText(out, banner);
+    SymbolTable st(out);
+    std::string key;
+    std::string sval;
+    std::streambuf& source = *in.rdbuf();
+    try {
+        while (true) {
+            writeText(out, "key? ");
+            if (!readToken(source, key)) {
+                break;
+            }
+            writeText(out, "val (or x, or ?) ");
+            if (!readToken(source, sval)) {
+                break;  // a key without a value is not carried out
+            }
+            runCommand(st, out, err, key, sval);
+            st.printMe();
+            if (!out || stopRequested()) {
+                return 0;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        writeText(err, "symtab: out of memory\n");
+        return 1;
+    }
+    if (!stopRequested()) {
+        out.put('\n');  // ends the pending prompt line, as interactive shells do
+    }
+    return 0;
+}

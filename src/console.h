@@ -1,0 +1,15 @@
+// The interactive console: title, prompts, the choice of command, look-up reports, listings.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string_view>
+
+// A value token as a base-10 number: optional sign, then digits up to the first non-digit;
+// no digits gives 0, and numbers beyond the 32-bit range saturate to its nearest end.
+std::int32_t parseValue(std::string_view token);
+
+// Runs the command loop until input ends, output fails or a stop signal arrives.
+// Returns the exit status: 0, or 1 when memory for reading a token ran out.
+int runConsole(std::istream& in, std::ostream& out, std::ostream& err);

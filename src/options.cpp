@@ -1,0 +1,78 @@
+// Answers --help and --version, and rejects every other argument with a usage error.
+#include "options.h"
+
+#include "fd_stream.h"
+#include "output.h"
+#include "run_end.h"
+#include "symtab_version.h"
+
+#include <iostream>
+#include <ostream>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view usage =
+    "Usage: symtab [--help | --version]\n"
+    "\n"
+    "Keep a symbol table of text keys and 32-bit signed integers in memory for one run.\n"
+    "Commands are read from standard input as pairs of whitespace-separated tokens:\n"
+    "\n"
+    "  KEY NUMBER   insert KEY with NUMBER, or overwrite its value\n"
+    "  KEY x        delete KEY\n"
+    "  KEY ?        look KEY up\n"
+    "\n"
+    "After every command symtab reports what it did and lists the whole table on one\n"
+    "line, newest entry first. Numbers beyond the 32-bit range saturate to its ends.\n"
+    "The run ends at end of input (Ctrl-D at a terminal), with status 0.\n"
+    "\n"
+    "Example:\n"
+    "  printf 'pear 7\\npear ?\\n' | symtab\n"
+    "\n"
+    "Options:\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n";
+
+int writeAndFinish(std::string_view text)
+{
+    FdOutBuf outBuf(STDOUT_FILENO);
+    std::ostream out(&outBuf);
+    writeText(out, text);
+    return finishOutput(0, outBuf);
+}
+
+int usageError(std::string_view complaint, std::string_view argument)
+{
+    std::cerr << "symtab: " << complaint << " '" << argument << "'\n"
+              << "Try 'symtab --help' for more information.\n";
+    return 2;
+}
+
+}  // namespace
+
+std::optional<int> answerOptions(int argc, const char* const argv[])
+{
+    std::string_view chosen;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool looksLikeOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (looksLikeOption && argument == "--") {
+            optionsEnded = true;
+        } else if (looksLikeOption && (argument == "--help" || argument == "--version")) {
+            chosen = chosen.empty() ? argument : chosen;
+        } else if (looksLikeOption) {
+            return usageError("unrecognized option", argument);
+        } else {
+            return usageError("unexpected argument", argument);
+        }
+    }
+    if (chosen == "--help") {
+        return writeAndFinish(usage);
+    }
+    if (chosen == "--version") {
+        return writeAndFinish("symtab " + std::string(symtabVersion) + "\n");
+    }
+    return std::nullopt;
+}

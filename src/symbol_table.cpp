@@ -1,0 +1,150 @@
+// The symbol table's operations and the report lines they write.
+#include "symbol_table.h"
+
+#include "output.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+Node::Node(std::string_view _key, std::int32_t _val)
+    : key(_key), value(_val)
+{
+}
+
+SymbolTable::SymbolTable(std::ostream& out_)
+    : out(out_)
+{
+}
+
+SymbolTable::~SymbolTable()
+{
+    // One entry at a time: letting each `next` destroy the rest would recurse once per
+    // entry and overflow the stack on long tables.
+    while (head) {
+        head = std::move(head->next);
+    }
+}
+
+Node* SymbolTable::findKey(std::string_view keyString) const
+{
+    Node* temp = head.get();
+    while (temp != nullptr && temp->key != keyString) {
+        temp = temp->next.get();
+    }
+    return temp;
+}
+
+bool SymbolTable::insertKeyVal(std::string_view key, std::int32_t val)
+{
+    Node* foundNode = findKey(key);
+    if (foundNode != nullptr) {
+        writeText(out, "Overwrote key ");
+        writeText(out, key);
+        writeText(out, " with value new value = ");
+        writeNumber(out, val);
+        out.put('\n');
+        foundNode->value = val;
+        return true;
+    }
+
+    writeText(out, "Inserting key:val ");
+    writeText(out, key);
+    out.put(':');
+    writeNumber(out, val);
+    out.put('\n');
+    // Built completely before it is linked, so a failed allocation changes nothing.
+    auto newHead = std::make_unique<Node>(key, val);
+    if (head) {
+        head->prev = newHead.get();
+    }
+    newHead->next = std::move(head);
+    head = std::move(newHead);
+    return false;
+}
+
+void SymbolTable::unlink(Node& foundNode)
+{
+    // The owning link is moved out first, so that the entry dies only when `owned` does.
+    std::unique_ptr<Node> owned;
+    Node* const after = foundNode.next.get();
+    if (foundNode.prev == nullptr) {
+        owned = std::move(head);
+        head = std::move(foundNode.next);
+    } else {
+        owned = std::move(foundNode.prev->next);
+        foundNode.prev->next = std::move(foundNode.next);
+    }
+    if (after != nullptr) {
+        after->prev = foundNode.prev;
+    }
+}
+
+bool SymbolTable::deleteKey(std::string_view oldKey)
+{
+    Node* foundNode = findKey(oldKey);
+    if (foundNode == nullptr) {
+        writeText(out, " key ");
+        writeText(out, oldKey);
+        writeText(out, " not found. Abort Delete.\n");
+        return false;
+    }
+
+    writeText(out, "Delete key ");
+    writeText(out, oldKey);
+    out.put(':');
+    writeNumber(out, foundNode->value);
+    out.put('\n');
+    unlink(*foundNode);
+    return true;
+}
+
+std::int32_t SymbolTable::getValue(std::string_view keyString) const
+{
+    return findValue(keyString).value_or(-1);
+}
+
+std::optional<std::int32_t> SymbolTable::findValue(std::string_view keyString) const
+{
+    const Node* foundNode = findKey(keyString);
+    if (foundNode == nullptr) {
+        return std::nullopt;
+    }
+    return foundNode->value;
+}
+
+void SymbolTable::printMe() const
+{
+    // The listing is the bulk of all output, so entries are formatted into a local chunk
+    // and handed to the stream a chunk at a time rather than a piece at a time.
+    std::array<char, 16384> chunk;
+    // Room for everything after a key: the longest number, its separators and the newline.
+    constexpr std::size_t entryRoom = sizeof ":-2147483648, \n" - 1;
+    std::size_t used = 0;
+    const auto drain = [&] {
+        out.write(chunk.data(), static_cast<std::streamsize>(used));
+        used = 0;
+    };
+
+    for (const Node* temp = head.get(); temp != nullptr; temp = temp->next.get()) {
+        const std::string& key = temp->key;
+        if (chunk.size() - used < key.size() + entryRoom) {
+            drain();
+        }
+        if (key.size() + entryRoom > chunk.size()) {
+            writeText(out, key);  // too long to stage: pass it straight through
+        } else {
+            std::memcpy(chunk.data() + used, key.data(), key.size());
+            used += key.size();
+        }
+        chunk[used++] = ':';
+        used = static_cast<std::size_t>(
+            std::to_chars(chunk.data() + used, chunk.data() + chunk.size(), temp->value).ptr -
+            chunk.data());
+        chunk[used++] = ',';
+        chunk[used++] = ' ';
+    }
+    chunk[used++] = '\n';
+    drain();
+}

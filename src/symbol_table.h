@@ -1,0 +1,56 @@
+// The symbol table: text keys to 32-bit values in a doubly linked list, newest entry first.
+#pragma once
+
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// One entry. `next` owns the entry after this one; `prev` only observes the one before.
+struct Node {
+    Node* prev = nullptr;
+    std::unique_ptr<Node> next;
+    std::string key;
+    std::int32_t value = 0;
+
+    Node(std::string_view _key, std::int32_t _val);
+};
+
+class SymbolTable {
+public:
+    // Report lines go to `out`; the table never flushes it, so whoever owns the stream
+    // decides when bytes leave the process.
+    explicit SymbolTable(std::ostream& out = std::cout);
+    ~SymbolTable();
+
+    SymbolTable(const SymbolTable&) = delete;
+    SymbolTable& operator=(const SymbolTable&) = delete;
+    SymbolTable(SymbolTable&&) = delete;
+    SymbolTable& operator=(SymbolTable&&) = delete;
+
+    // True when the key was present and its value overwritten, false when a new entry was
+    // added. If the new entry cannot be allocated, std::bad_alloc propagates and the table
+    // is left exactly as it was (the report line has already been written).
+    bool insertKeyVal(std::string_view key, std::int32_t val);
+    // True when the entry was found and removed.
+    bool deleteKey(std::string_view oldKey);
+    // The stored value, or -1 when the key is absent; a stored -1 looks the same.
+    std::int32_t getValue(std::string_view keyString) const;
+    // The stored value, or nothing when the key is absent.
+    std::optional<std::int32_t> findValue(std::string_view keyString) const;
+    // Writes every entry, newest first, as "key:value, ", then a newline.
+    void printMe() const;
+
+    // Read-only view of the list, for callers that walk or check it.
+    const Node* first() const noexcept { return head.get(); }
+
+private:
+    Node* findKey(std::string_view keyString) const;
+    void unlink(Node& foundNode);
+
+    [[maybe_unused]] std::int32_t currentSize = 0;  // never read: the list is walked, not counted
+    std::unique_ptr<Node> head;
+    std::ostream& out;
+};
