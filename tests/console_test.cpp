@@ -1,0 +1,156 @@
+// Console tests in memory: number conversion, command choice, end of input, odd bytes.
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
+
+struct Conversion {
+    std::string token;
+    std::int32_t value;
+};
+
+class ParseValueTest : public ::testing::TestWithParam<Conversion> {};
+
+TEST_P(ParseValueTest, ConvertsLikeBaseTenStrtolSaturatedTo32Bits)
+{
+    EXPECT_EQ(parseValue(GetParam().token), GetParam().value) << "token " << GetParam().token;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, ParseValueTest,
+    ::testing::Values(
+        Conversion{"7", 7}, Conversion{"-7", -7}, Conversion{"+3", 3}, Conversion{"007", 7},
+        Conversion{"-0", 0}, Conversion{"12abc", 12}, Conversion{"abc", 0},
+        Conversion{"0x1F", 0}, Conversion{"1e5", 1}, Conversion{"-", 0}, Conversion{"+", 0},
+        Conversion{"--5", 0}, Conversion{"+-5", 0}, Conversion{"5-", 5}, Conversion{"X", 0},
+        Conversion{"x1", 0}, Conversion{"??", 0}, Conversion{"2147483647", int32Max},
+        Conversion{"2147483648", int32Max}, Conversion{"4294967295", int32Max},
+        Conversion{"-2147483648", int32Min}, Conversion{"-2147483649", int32Min},
+        Conversion{"99999999999999999999", int32Max},
+        Conversion{"-99999999999999999999", int32Min},
+        Conversion{std::string(5000, '9'), int32Max},
+        Conversion{"-" + std::string(5000, '9') + "x", int32Min},
+        Conversion{"000000000000000000000000000042", 42}));
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+Outcome runOn(const std::string& input)
+{
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runConsole(in, out, err);
+    return {out.str(), err.str(), status};
+}
+
+const std::string banner =
+    "Symbol Table\n"
+    "Instructions:\n"
+    "To insert: Enter a key string and then an integer value, separated by a space, then hit "
+    "return.\n"
+    "To Delete: Enter a key and the letter x , separated by a space, then hit return.\n"
+    "To Get a value: Enter a key and the character ? , separated by a space, then hit "
+    "return.\n";
+const std::string prompts = "key? val (or x, or ?) ";
+
+// The output after the banner, for the given input, with the closing newline stripped.
+std::string afterBanner(const std::string& input)
+{
+    const Outcome run = runOn(input);
+    EXPECT_EQ(run.out.substr(0, banner.size()), banner);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.back(), '\n');
+    return run.out.substr(banner.size(), run.out.size() - banner.size() - 1);
+}
+
+TEST(Console, RunsTheExampleSessionAndEndsTheLastPromptAtEndOfInput)
+{
+    const Outcome run = runOn("apple 5\napple ?\n");
+    EXPECT_EQ(run.out, banner + prompts + "Inserting key:val apple:5\napple:5, \n" + prompts +
+                           "Found key apple with value == 5\napple:5, \nkey? \n");
+    EXPECT_EQ(run.status, 0);
+}
+
+struct Command {
+    std::string input;
+    std::string output;
+};
+
+class ConsoleCommandTest : public ::testing::TestWithParam<Command> {};
+
+TEST_P(ConsoleCommandTest, WritesExactlyTheseBytes)
+{
+    EXPECT_EQ(afterBanner(GetParam().input), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ConsoleCommandTest,
+    ::testing::Values(
+        // Only the exact tokens x and ? choose delete and look-up; the rest insert.
+        Command{"a X", prompts + "Inserting key:val a:0\na:0, \nkey? "},
+        Command{"a xx a x1 a ?? a ?x",
+                prompts + "Inserting key:val a:0\na:0, \n" + prompts +
+                    "Overwrote key a with value new value = 0\na:0, \n" + prompts +
+                    "Overwrote key a with value new value = 0\na:0, \n" + prompts +
+                    "Overwrote key a with value new value = 0\na:0, \nkey? "},
+        // The key token may itself be x or ?.
+        Command{"x 1 ? 2 x ? ? x",
+                prompts + "Inserting key:val x:1\nx:1, \n" + prompts +
+                    "Inserting key:val ?:2\n?:2, x:1, \n" + prompts +
+                    "Found key x with value == 1\n?:2, x:1, \n" + prompts +
+                    "Delete key ?:2\nx:1, \nkey? "},
+        // Absent keys still list the table; a deleted key is not found again.
+        Command{"k 1 q x q ? k x k ?",
+                prompts + "Inserting key:val k:1\nk:1, \n" + prompts +
+                    " key q not found. Abort Delete.\nk:1, \n" + prompts +
+                    "Key q was not found.\nk:1, \n" + prompts + "Delete key k:1\n\n" + prompts +
+                    "Key k was not found.\n\nkey? "},
+        // A stored -1 is found: look-ups tell presence apart from the value.
+        Command{"m -1 m ? n ?",
+                prompts + "Inserting key:val m:-1\nm:-1, \n" + prompts +
+                    "Found key m with value == -1\nm:-1, \n" + prompts +
+                    "Key n was not found.\nm:-1, \nkey? "},
+        // Out-of-range numbers saturate instead of wrapping.
+        Command{"big 4294967295 small -2147483649",
+                prompts + "Inserting key:val big:2147483647\nbig:2147483647, \n" + prompts +
+                    "Inserting key:val small:-2147483648\nsmall:-2147483648, big:2147483647, "
+                    "\nkey? "},
+        // All six whitespace bytes separate tokens, lines mean nothing of their own.
+        Command{" \t\n\r\v\fa\n\n 1\t\vb\r\f2\n",
+                prompts + "Inserting key:val a:1\na:1, \n" + prompts +
+                    "Inserting key:val b:2\nb:2, a:1, \nkey? "},
+        // Every other byte belongs to a token: NUL, high bytes, escapes.
+        Command{"a\0b 1 \xff\x1b[0m\x7f 2 a\0b ?"s,
+                prompts + "Inserting key:val a\0b:1\na\0b:1, \n"s + prompts +
+                    "Inserting key:val \xff\x1b[0m\x7f:2\n\xff\x1b[0m\x7f:2, a\0b:1, \n"s +
+                    prompts + "Found key a\0b with value == 1\n\xff\x1b[0m\x7f:2, a\0b:1, \nkey? "s},
+        // A key left without a value at end of input is not carried out.
+        Command{"a 1 b", prompts + "Inserting key:val a:1\na:1, \n" + prompts},
+        Command{"", "key? "}, Command{" \n\t", "key? "}));
+
+TEST(Console, HandlesAKeyOfManyMegabytes)
+{
+    const std::string key(20 * 1024 * 1024, 'k');
+    const Outcome run = runOn(key + " 5 " + key + " ?");
+    const std::string expected = banner + prompts + "Inserting key:val " + key + ":5\n" + key +
+                                 ":5, \n" + prompts + "Found key " + key + " with value == 5\n" +
+                                 key + ":5, \nkey? \n";
+    EXPECT_TRUE(run.out == expected);  // compared whole, but not printed whole on failure
+}
+
+}  // namespace
