@@ -1,0 +1,264 @@
+// Child processes over pipes or a pseudo-terminal, read with poll and a deadline.
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A child that stops reading must fail the test's write, not kill the test.
+const bool sigpipeIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+
+std::vector<std::string> launcherWords()
+{
+    std::vector<std::string> words;
+    const char* launcher = std::getenv("SYMTAB_LAUNCHER");
+    std::istringstream split(launcher == nullptr ? "" : launcher);
+    for (std::string word; split >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+void closeFd(int& fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+[[noreturn]] void execOrDie(std::vector<char*>& argv)
+{
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+}  // namespace
+
+const std::string& programPath()
+{
+    static const std::string path = SYMTAB_BINARY;
+    return path;
+}
+
+bool Finished::exitedWith(int code) const
+{
+    return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == code;
+}
+
+bool Finished::killedBy(int signalNumber) const
+{
+    return WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == signalNumber;
+}
+
+Child::Child(const Spawn& spawn)
+{
+    std::vector<std::string> words = spawn.underLauncher ? launcherWords()
+                                                         : std::vector<std::string>{};
+    words.push_back(spawn.program.empty() ? programPath() : spawn.program);
+    words.insert(words.end(), spawn.args.begin(), spawn.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    if (spawn.channel == Channel::terminal) {
+        int terminal = -1;
+        pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        EXPECT_GE(pid, 0);
+        if (pid == 0) {
+            execOrDie(argv);
+        }
+        input = terminal;
+        output = ::dup(terminal);
+        return;
+    }
+
+    int stdinFile = -1;
+    if (!spawn.stdinFile.empty()) {
+        stdinFile = ::open(spawn.stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(stdinFile, 0) << spawn.stdinFile;
+    }
+    int in[2], out[2], err[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    pid = ::fork();
+    EXPECT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(stdinFile >= 0 ? stdinFile : in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        execOrDie(argv);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    input = in[1];
+    output = out[0];
+    errors = err[0];
+    closeFd(stdinFile);
+    if (!spawn.stdinFile.empty()) {
+        closeFd(input);
+    }
+}
+
+Child::~Child()
+{
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    closeFd(input);
+    closeFd(output);
+    closeFd(errors);
+}
+
+void Child::send(std::string_view bytes)
+{
+    ASSERT_GE(input, 0);
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(input, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        ASSERT_GT(written, 0) << "writing to the child failed";
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void Child::closeInput()
+{
+    closeFd(input);
+}
+
+void Child::closeOutput()
+{
+    closeFd(output);
+}
+
+void Child::signal(int signalNumber)
+{
+    ASSERT_EQ(::kill(pid, signalNumber), 0);
+}
+
+// Moves whatever is ready into `unread` and `result.err`; false once both have ended or the
+// deadline has passed.
+bool Child::pump(std::chrono::steady_clock::time_point deadline)
+{
+    pollfd fds[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+    if (output < 0 && errors < 0) {
+        return false;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        return false;
+    }
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) {
+        return true;
+    }
+    if (ready <= 0) {
+        return false;
+    }
+    char chunk[65536];
+    int* const ends[2] = {&output, &errors};
+    std::string* const sinks[2] = {&unread, &result.err};
+    for (int i = 0; i < 2; ++i) {
+        if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            continue;
+        }
+        const ssize_t got = ::read(*ends[i], chunk, sizeof chunk);
+        if (got > 0) {
+            sinks[i]->append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            closeFd(*ends[i]);  // a terminal reports its end as EIO
+        }
+    }
+    return true;
+}
+
+std::string Child::readUntil(std::string_view expected, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!std::string_view(unread).ends_with(expected)) {
+        if (!pump(deadline)) {
+            ADD_FAILURE() << "no output ending in [" << expected << "] within " << limit.count()
+                          << " ms; got [" << unread << "]";
+            break;
+        }
+    }
+    result.out += unread;
+    return std::exchange(unread, {});
+}
+
+std::string Child::readAtLeast(std::size_t count, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (unread.size() < count) {
+        if (!pump(deadline)) {
+            ADD_FAILURE() << "only " << unread.size() << " of " << count << " bytes arrived";
+            break;
+        }
+    }
+    result.out += unread;
+    return std::exchange(unread, {});
+}
+
+Finished Child::wait()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (pump(deadline)) {
+    }
+    if (output >= 0 || errors >= 0) {
+        ADD_FAILURE() << "the child did not finish; killing it";
+        ::kill(pid, SIGKILL);
+    }
+    result.out += std::exchange(unread, {});
+    rusage usage{};
+    EXPECT_EQ(::wait4(pid, &result.waitStatus, 0, &usage), pid);
+    result.peakResidentKb = usage.ru_maxrss;
+    pid = -1;
+    return result;
+}
+
+Finished runSpawned(const Spawn& spawn, std::string_view input)
+{
+    Child child(spawn);
+    if (!spawn.stdinFile.empty()) {
+        return child.wait();
+    }
+    // Fed from a thread, so that a large input and a large output cannot block each other.
+    std::thread feeder([&child, input] {
+        child.send(input);
+        child.closeInput();
+    });
+    Finished finished = child.wait();
+    feeder.join();
+    return finished;
+}
+
+Finished runProgram(std::string_view input, const std::vector<std::string>& args)
+{
+    return runSpawned(Spawn{.args = args}, input);
+}
+
+Finished runShell(const std::string& script, std::string_view input)
+{
+    ::setenv("SYMTAB", programPath().c_str(), 1);
+    return runSpawned(Spawn{.args = {"-c", script}, .underLauncher = false, .program = "/bin/sh"}, input);
+}

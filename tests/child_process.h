@@ -1,0 +1,74 @@
+// Runs the built program as a child over pipes or a pseudo-terminal, for end-to-end tests.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+enum class Channel { pipes, terminal };
+
+struct Finished {
+    std::string out;
+    std::string err;  // empty on a terminal, where both streams share the line
+    int waitStatus = 0;
+    long peakResidentKb = 0;  // the child's own peak, as the kernel counts it
+
+    bool exitedWith(int code) const;
+    bool killedBy(int signalNumber) const;
+};
+
+struct Spawn {
+    std::vector<std::string> args;  // after the program's own path
+    Channel channel = Channel::pipes;
+    std::string stdinFile;          // when set, standard input is this file, not a pipe
+    bool underLauncher = true;      // run under $SYMTAB_LAUNCHER (such as valgrind) if set
+    std::string program;            // empty for the program under test
+};
+
+class Child {
+public:
+    explicit Child(const Spawn& spawn);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    void send(std::string_view bytes);
+    void closeInput();
+    void closeOutput();
+    void signal(int signalNumber);
+
+    // Reads standard output until it ends with `expected`, and returns all that was read since
+    // the last call. Fails the test and returns what it has when `limit` passes first.
+    std::string readUntil(std::string_view expected,
+                          std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Reads until at least `count` more bytes of standard output have arrived.
+    std::string readAtLeast(std::size_t count,
+                            std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+    // Reads everything that is left and reaps the child. Close its input first if it reads it.
+    Finished wait();
+
+private:
+    bool pump(std::chrono::steady_clock::time_point deadline);
+
+    pid_t pid = -1;
+    int input = -1;
+    int output = -1;
+    int errors = -1;
+    std::string unread;
+    Finished result;
+};
+
+// `spawn` with `input` fed to its standard input pipe, its output collected until it exits.
+Finished runSpawned(const Spawn& spawn, std::string_view input);
+
+// The program with `input` on a pipe, its output collected until it exits.
+Finished runProgram(std::string_view input, const std::vector<std::string>& args = {});
+
+// `script` run by /bin/sh, with $SYMTAB naming the program and `input` on a pipe.
+Finished runShell(const std::string& script, std::string_view input = "");
+
+// The path of the program under test.
+const std::string& programPath();
