@@ -305,6 +305,7 @@ TEST(IoFailure, TokenTooLargeForMemoryEndsTheRunWithStatusOne)
 #endif
 
 struct Usage {
+    const char* name;
     std::vector<std::string> args;
     std::string err;
 };
@@ -323,12 +324,15 @@ TEST_P(UsageErrorTest, NamesTheArgumentAndExitsTwo)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UsageErrorTest,
-    ::testing::Values(Usage{{"--bogus"}, "symtab: unrecognized option '--bogus'\n"},
-                      Usage{{"-h"}, "symtab: unrecognized option '-h'\n"},
-                      Usage{{"file.txt"}, "symtab: unexpected argument 'file.txt'\n"},
-                      Usage{{"-"}, "symtab: unexpected argument '-'\n"},
-                      Usage{{"--help", "extra"}, "symtab: unexpected argument 'extra'\n"},
-                      Usage{{"--", "--help"}, "symtab: unexpected argument '--help'\n"}));
+    ::testing::Values(
+        Usage{"UnknownLongOption", {"--bogus"}, "symtab: unrecognized option '--bogus'\n"},
+        Usage{"UnknownShortOption", {"-h"}, "symtab: unrecognized option '-h'\n"},
+        Usage{"FileName", {"file.txt"}, "symtab: unexpected argument 'file.txt'\n"},
+        Usage{"LoneDash", {"-"}, "symtab: unexpected argument '-'\n"},
+        Usage{"ArgumentAfterHelp", {"--help", "extra"}, "symtab: unexpected argument 'extra'\n"},
+        Usage{"OptionAfterDoubleDash", {"--", "--help"},
+              "symtab: unexpected argument '--help'\n"}),
+    [](const ::testing::TestParamInfo<Usage>& p) { return std::string(p.param.name); });
 
 TEST(CommandLine, HelpDescribesTheCommandsAndExitsZero)
 {

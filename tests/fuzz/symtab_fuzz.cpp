@@ -1,0 +1,118 @@
+// Differential fuzz target: the console's whole output for arbitrary input bytes must match a
+// small model of its rules written here from scratch.
+#include "console.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string> splitTokens(const std::string& input)
+{
+    std::vector<std::string> tokens;
+    std::string current;
+    for (char c : input) {
+        if (!isSeparator(c)) {
+            current += c;
+        } else if (!current.empty()) {
+            tokens.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) {
+        tokens.push_back(current);
+    }
+    return tokens;
+}
+
+// The platform's own conversion, clamped to 32 bits.
+std::int32_t modelNumber(const std::string& token)
+{
+    const long long wide = std::strtoll(token.c_str(), nullptr, 10);
+    if (wide > INT32_MAX) {
+        return INT32_MAX;
+    }
+    return static_cast<std::int32_t>(wide < INT32_MIN ? INT32_MIN : wide);
+}
+
+std::string modelOutput(const std::string& input)
+{
+    std::string out =
+        "Symbol Table\nInstructions:\n"
+        "To insert: Enter a key string and then an integer value, separated by a space, then "
+        "hit return.\n"
+        "To Delete: Enter a key and the letter x , separated by a space, then hit return.\n"
+        "To Get a value: Enter a key and the character ? , separated by a space, then hit "
+        "return.\n";
+    std::vector<std::pair<std::string, std::int32_t>> entries;  // newest first
+    const auto find = [&entries](const std::string& key) {
+        auto it = entries.begin();
+        while (it != entries.end() && it->first != key) {
+            ++it;
+        }
+        return it;
+    };
+    const std::vector<std::string> tokens = splitTokens(input);
+    std::size_t at = 0;
+    for (; at + 1 < tokens.size(); at += 2) {
+        const std::string& key = tokens[at];
+        const std::string& value = tokens[at + 1];
+        out += "key? val (or x, or ?) ";
+        const auto found = find(key);
+        if (value == "x") {
+            if (found == entries.end()) {
+                out += " key " + key + " not found. Abort Delete.\n";
+            } else {
+                out += "Delete key " + key + ":" + std::to_string(found->second) + "\n";
+                entries.erase(found);
+            }
+        } else if (value == "?") {
+            out += found == entries.end()
+                       ? "Key " + key + " was not found.\n"
+                       : "Found key " + key + " with value == " + std::to_string(found->second) + "\n";
+        } else {
+            const std::int32_t number = modelNumber(value);
+            if (found == entries.end()) {
+                out += "Inserting key:val " + key + ":" + std::to_string(number) + "\n";
+                entries.insert(entries.begin(), {key, number});
+            } else {
+                out += "Overwrote key " + key + " with value new value = " +
+                       std::to_string(number) + "\n";
+                found->second = number;
+            }
+        }
+        for (const auto& [entryKey, entryValue] : entries) {
+            out += entryKey + ":" + std::to_string(entryValue) + ", ";
+        }
+        out += "\n";
+    }
+    out += at < tokens.size() ? "key? val (or x, or ?) \n" : "key? \n";
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runConsole(in, out, err);
+    if (status != 0 || !err.str().empty() || out.str() != modelOutput(input)) {
+        std::fprintf(stderr, "console and model differ (status %d)\n", status);
+        std::abort();
+    }
+    return 0;
+}
