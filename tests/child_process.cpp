@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -229,6 +230,12 @@ Finished Child::wait()
         ::kill(pid, SIGKILL);
     }
     result.out += std::exchange(unread, {});
+    // Waited for first without reaping, so that the kernel's counts can still be read.
+    siginfo_t info{};
+    EXPECT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    std::ifstream counts("/proc/" + std::to_string(pid) + "/io");
+    for (std::string name; counts >> name >> result.writeCalls && name != "syscw:";) {
+    }
     rusage usage{};
     EXPECT_EQ(::wait4(pid, &result.waitStatus, 0, &usage), pid);
     result.peakResidentKb = usage.ru_maxrss;

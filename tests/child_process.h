@@ -14,6 +14,7 @@ struct Finished {
     std::string err;  // empty on a terminal, where both streams share the line
     int waitStatus = 0;
     long peakResidentKb = 0;  // the child's own peak, as the kernel counts it
+    long writeCalls = 0;      // write system calls the child made
 
     bool exitedWith(int code) const;
     bool killedBy(int signalNumber) const;

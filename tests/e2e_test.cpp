@@ -118,6 +118,18 @@ TEST(Bulk, BuffersWithoutChangingAByte)
     EXPECT_TRUE(run.exitedWith(0));
 }
 
+TEST(Bulk, WritesAtMostOncePerSixteenKibibytesThroughAPipe)
+{
+    if (std::getenv("SYMTAB_LAUNCHER") != nullptr) {
+        GTEST_SKIP() << "a launcher makes write calls of its own";
+    }
+    const Finished run = runProgram(bulkInput(60000, 40));
+    ASSERT_TRUE(run.exitedWith(0));
+    EXPECT_GT(run.writeCalls, 0);
+    EXPECT_LE(run.writeCalls, static_cast<long>(run.out.size() / (16 * 1024)) + 1)
+        << run.out.size() << " bytes";
+}
+
 TEST(Bulk, KeyOfTwentyMegabytesNeedsMemoryInProportion)
 {
     Child child(Spawn{});  // started before the large strings exist, so it does not count them

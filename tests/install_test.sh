@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and packages it as a .deb, then checks that both
+# hold the program and a man page that renders without a warning.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+program=$scratch/prefix/bin/symtab
+page=$scratch/prefix/share/man/man1/symtab.1
+[ -x "$program" ] || fail "no $program"
+[ -f "$page" ] || fail "no $page"
+version=$("$program" --version)
+[[ $version =~ ^symtab\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "version line: $version"
+grep -q "^\.TH SYMTAB 1 .*\"${version}\"" "$page" || fail "the man page does not name $version"
+
+warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man page warnings: $warnings"
+rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION COMMANDS "EXIT STATUS" EXAMPLES NOTES; do
+    grep -q "^$section" <<<"$rendered" || fail "man page lacks $section"
+done
+
+(cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null)
+deb=$(find "$scratch/package" -maxdepth 1 -name '*.deb' | head -1)
+[ -n "$deb" ] || fail "cpack made no .deb"
+contents=$(dpkg-deb -c "$deb")
+grep -q ' \./usr/bin/symtab$' <<<"$contents" || fail "the package lacks usr/bin/symtab: $contents"
+grep -q ' \./usr/share/man/man1/symtab\.1' <<<"$contents" || fail "the package lacks the man page"
+[ "$(dpkg-deb -f "$deb" Package)" = symtab ] || fail "package name"
+echo "installed and packaged: $version"
