@@ -128,12 +128,14 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err)
     std::streambuf& source = *in.rdbuf();
     try {
         while (true) {
+            // A stop signal can cut a token short at a refill, so nothing read after one
+            // is carried out.
             writeText(out, "key? ");
-            if (!readToken(source, key)) {
+            if (!readToken(source, key) || stopRequested()) {
                 break;
             }
             writeText(out, "val (or x, or ?) ");
-            if (!readToken(source, sval)) {
+            if (!readToken(source, sval) || stopRequested()) {
                 break;  // a key without a value is not carried out
             }
             runCommand(st, out, err, key, sval);

@@ -221,6 +221,19 @@ TEST_P(InteractiveTest, InterruptAtAPromptEndsTheRunAtOnce)
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
 }
 
+TEST(StopSignal, InsideATokenCarriesNothingOut)
+{
+    // The value token has begun but not ended when the program has to wait for more input.
+    Child child(Spawn{});
+    child.readUntil(banner + keyPrompt);
+    child.send("apple 5");
+    child.readUntil(valPrompt);
+    child.signal(SIGINT);
+    const Finished run = child.wait();
+    EXPECT_EQ(run.out, banner + keyPrompt + valPrompt) << "a cut-short token was carried out";
+    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+}
+
 INSTANTIATE_TEST_SUITE_P(Channels, InteractiveTest,
                          ::testing::Values(Channel::pipes, Channel::terminal),
                          [](const ::testing::TestParamInfo<Channel>& p) {
