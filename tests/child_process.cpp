@@ -136,6 +136,9 @@ void Child::send(std::string_view bytes)
         if (written < 0 && errno == EINTR) {
             continue;
         }
+        if (written < 0 && errno == EPIPE) {
+            return;  // the child stopped reading: its output and status tell the test why
+        }
         ASSERT_GT(written, 0) << "writing to the child failed";
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }

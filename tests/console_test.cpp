@@ -1,5 +1,6 @@
 // Console tests in memory: number conversion, command choice, end of input, odd bytes.
 #include "console.h"
+#include "expected_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +58,7 @@ Outcome runOn(const std::string& input)
     return {out.str(), err.str(), status};
 }
 
-const std::string banner =
-    "Symbol Table\n"
-    "Instructions:\n"
-    "To insert: Enter a key string and then an integer value, separated by a space, then hit "
-    "return.\n"
-    "To Delete: Enter a key and the letter x , separated by a space, then hit return.\n"
-    "To Get a value: Enter a key and the character ? , separated by a space, then hit "
-    "return.\n";
-const std::string prompts = "key? val (or x, or ?) ";
+const std::string prompts = keyPrompt + valPrompt;
 
 // The output after the banner, for the given input, with the closing newline stripped.
 std::string afterBanner(const std::string& input)

@@ -2,6 +2,7 @@
 // read, signals, I/O failures, huge input and the command line.
 #include "child_process.h"
 #include "console.h"
+#include "expected_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,6 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string banner =
-    "Symbol Table\n"
-    "Instructions:\n"
-    "To insert: Enter a key string and then an integer value, separated by a space, then hit "
-    "return.\n"
-    "To Delete: Enter a key and the letter x , separated by a space, then hit return.\n"
-    "To Get a value: Enter a key and the character ? , separated by a space, then hit "
-    "return.\n";
-const std::string keyPrompt = "key? ";
-const std::string valPrompt = "val (or x, or ?) ";
 
 // What the console writes for `input`, computed in this process through string streams: the
 // program must write the same bytes through its own descriptors and buffers.

@@ -1,6 +1,7 @@
 // Differential fuzz target: the console's whole output for arbitrary input bytes must match a
 // small model of its rules written here from scratch.
 #include "console.h"
+#include "expected_texts.h"
 
 #include <climits>
 #include <cstdint>
@@ -48,13 +49,7 @@ std::int32_t modelNumber(const std::string& token)
 
 std::string modelOutput(const std::string& input)
 {
-    std::string out =
-        "Symbol Table\nInstructions:\n"
-        "To insert: Enter a key string and then an integer value, separated by a space, then "
-        "hit return.\n"
-        "To Delete: Enter a key and the letter x , separated by a space, then hit return.\n"
-        "To Get a value: Enter a key and the character ? , separated by a space, then hit "
-        "return.\n";
+    std::string out = banner;
     std::vector<std::pair<std::string, std::int32_t>> entries;  // newest first
     const auto find = [&entries](const std::string& key) {
         auto it = entries.begin();
@@ -68,7 +63,7 @@ std::string modelOutput(const std::string& input)
     for (; at + 1 < tokens.size(); at += 2) {
         const std::string& key = tokens[at];
         const std::string& value = tokens[at + 1];
-        out += "key? val (or x, or ?) ";
+        out += keyPrompt + valPrompt;
         const auto found = find(key);
         if (value == "x") {
             if (found == entries.end()) {
@@ -97,7 +92,7 @@ std::string modelOutput(const std::string& input)
         }
         out += "\n";
     }
-    out += at < tokens.size() ? "key? val (or x, or ?) \n" : "key? \n";
+    out += at < tokens.size() ? keyPrompt + valPrompt + "\n" : keyPrompt + "\n";
     return out;
 }
 
