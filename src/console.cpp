@@ -54,16 +54,10 @@ void lookUp(const SymbolTable& st, std::ostream& out, std::string_view key)
 {
     const std::optional<std::int32_t> val = st.findValue(key);
     if (!val) {
-        writeText(out, "Key ");
-        writeText(out, key);
-        writeText(out, " was not found.\n");
+        writeReport(out, "Key ", key, " was not found.\n");
         return;
     }
-    writeText(out, "Found key ");
-    writeText(out, key);
-    writeText(out, " with value == ");
-    writeNumber(out, *val);
-    out.put('\n');
+    writeReport(out, "Found key ", key, " with value == ", *val);
 }
 
 void insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,

@@ -40,20 +40,12 @@ bool SymbolTable::insertKeyVal(std::string_view key, std::int32_t val)
 {
     Node* foundNode = findKey(key);
     if (foundNode != nullptr) {
-        writeText(out, "Overwrote key ");
-        writeText(out, key);
-        writeText(out, " with value new value = ");
-        writeNumber(out, val);
-        out.put('\n');
+        writeReport(out, "Overwrote key ", key, " with value new value = ", val);
         foundNode->value = val;
         return true;
     }
 
-    writeText(out, "Inserting key:val ");
-    writeText(out, key);
-    out.put(':');
-    writeNumber(out, val);
-    out.put('\n');
+    writeReport(out, "Inserting key:val ", key, ":", val);
     // Built completely before it is linked, so a failed allocation changes nothing.
     auto newHead = std::make_unique<Node>(key, val);
     if (head) {
@@ -85,17 +77,11 @@ bool SymbolTable::deleteKey(std::string_view oldKey)
 {
     Node* foundNode = findKey(oldKey);
     if (foundNode == nullptr) {
-        writeText(out, " key ");
-        writeText(out, oldKey);
-        writeText(out, " not found. Abort Delete.\n");
+        writeReport(out, " key ", oldKey, " not found. Abort Delete.\n");
         return false;
     }
 
-    writeText(out, "Delete key ");
-    writeText(out, oldKey);
-    out.put(':');
-    writeNumber(out, foundNode->value);
-    out.put('\n');
+    writeReport(out, "Delete key ", oldKey, ":", foundNode->value);
     unlink(*foundNode);
     return true;
 }
