@@ -61,16 +61,13 @@ FdOutBuf::int_type FdOutBuf::overflow(int_type ch)
 std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
 {
     const auto size = static_cast<std::size_t>(count);
-    if (size <= static_cast<std::size_t>(epptr() - pptr())) {
-        std::memcpy(pptr(), data, size);
-        pbump(static_cast<int>(count));
-        return count;
-    }
-    if (!drain()) {
-        return 0;
-    }
-    if (size >= buffer.size()) {
-        return writeAll(data, size) ? count : 0;  // too big to stage: straight through
+    if (size > static_cast<std::size_t>(epptr() - pptr())) {
+        if (!drain()) {
+            return 0;
+        }
+        if (size >= buffer.size()) {
+            return writeAll(data, size) ? count : 0;  // too big to stage: straight through
+        }
     }
     std::memcpy(pptr(), data, size);
     pbump(static_cast<int>(count));

@@ -36,8 +36,8 @@ int finishRun(int status, FdOutBuf& out, const FdInBuf& in)
     if (stopRequested()) {
         raiseStopSignal();
     }
-    if (outputStatus != status) {
-        return outputStatus;
+    if (out.error() != 0) {
+        return outputStatus;  // reported already; a read failing after it adds nothing
     }
     if (in.error() != 0) {
         return reportFailure("read", in.error());
