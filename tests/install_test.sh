@@ -19,6 +19,8 @@ grep -q "^\.TH SYMTAB 1 .*\"${version}\"" "$page" || fail "the man page does not
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+widest=$(LC_ALL=C.UTF-8 wc -L <<<"$rendered")
+[ "$widest" -le 80 ] || fail "the man page has a line of $widest columns at MANWIDTH=80"
 for section in NAME SYNOPSIS DESCRIPTION COMMANDS "EXIT STATUS" EXAMPLES NOTES; do
     grep -q "^$section" <<<"$rendered" || fail "man page lacks $section"
 done
@@ -30,4 +32,9 @@ contents=$(dpkg-deb -c "$deb")
 grep -q ' \./usr/bin/symtab$' <<<"$contents" || fail "the package lacks usr/bin/symtab: $contents"
 grep -q ' \./usr/share/man/man1/symtab\.1' <<<"$contents" || fail "the package lacks the man page"
 [ "$(dpkg-deb -f "$deb" Package)" = symtab ] || fail "package name"
+dpkg-deb -x "$deb" "$scratch/unpacked"
+copyright=$scratch/unpacked/usr/share/doc/symtab/copyright
+[ -f "$copyright" ] || fail "the package lacks usr/share/doc/symtab/copyright"
+grep -q '^MIT License$' "$copyright" || fail "the copyright file does not name the MIT licence"
+grep -q 'the symtab developers' "$copyright" || fail "the copyright file does not name its holders"
 echo "installed and packaged: $version"
