@@ -5,6 +5,7 @@
 #include "stop_signal.h"
 #include "symbol_table.h"
 
+#include <ios>
 #include <limits>
 #include <new>
 #include <optional>
@@ -138,7 +139,13 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err)
                 return 0;
             }
         }
+    } catch (const std::ios_base::failure&) {
+        // The input failed: what it gave last may be cut short, so it is not carried out.
+        // Whoever owns the input knows why and says so.
+        out.put('\n');
+        return 1;
     } catch (const std::bad_alloc&) {
+        out.put('\n');  // ends the prompt line, so the message stands on a line of its own
         out.flush();
         writeText(err, "symtab: out of memory\n");
         return 1;

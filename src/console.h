@@ -10,6 +10,8 @@
 // no digits gives 0, and numbers beyond the 32-bit range saturate to its nearest end.
 std::int32_t parseValue(std::string_view token);
 
-// Runs the command loop until input ends, output fails or a stop signal arrives.
-// Returns the exit status: 0, or 1 when memory for reading a token ran out.
+// Runs the command loop until input ends or fails, output fails or a stop signal arrives.
+// Returns the exit status: 0, or 1 when memory for reading a token ran out (reported on
+// `err`) or the input failed by throwing std::ios_base::failure (left for its owner to
+// report). A command whose tokens a failure or a stop signal cut short is not carried out.
 int runConsole(std::istream& in, std::ostream& out, std::ostream& err);

@@ -4,7 +4,10 @@
 #include "stop_signal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ios>
+#include <poll.h>
 #include <unistd.h>
 
 FdOutBuf::FdOutBuf(int fd_, std::size_t capacity)
@@ -25,11 +28,11 @@ bool FdOutBuf::writeAll(const char* data, std::size_t size)
     }
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;  // a stop signal waits for the output, it does not drop it
-            }
-            failure = errno;
+        if (written < 0 && errno == EINTR) {
+            continue;  // a first stop signal waits for the output, it does not drop it
+        }
+        if (written <= 0) {
+            failure = written < 0 ? errno : EIO;  // writing nothing at all would loop forever
             return false;
         }
         data += written;
@@ -90,22 +93,59 @@ FdInBuf::int_type FdInBuf::underflow()
     if (gptr() < egptr()) {
         return traits_type::to_int_type(*gptr());
     }
-    if (flushFirst != nullptr && flushFirst->pubsync() != 0) {
+    if (ended) {
         return traits_type::eof();
     }
-    while (!stopRequested()) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got > 0) {
-            setg(buffer.data(), buffer.data(), buffer.data() + got);
-            return traits_type::to_int_type(*gptr());
+    if (flushFirst != nullptr && flushFirst->pubsync() != 0) {
+        ended = true;
+        return traits_type::eof();
+    }
+    const long got = readOrStop(fd, buffer.data(), buffer.size());
+    if (got > 0) {
+        setg(buffer.data(), buffer.data(), buffer.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+    ended = true;
+    if (got < 0 && errno != 0) {
+        failure = errno;
+        throw std::ios_base::failure("read error");
+    }
+    return traits_type::eof();  // the end of input, or a stop signal, even at a prompt
+}
+
+// Why the wait looks like this: a handler that only sets a flag cannot wake a read() that
+// starts just after the flag was checked, so the stop signals stay blocked from the check
+// until ppoll() unblocks them atomically for the wait itself. A signal that arrived after
+// the check is then delivered inside ppoll(), which returns at once. The read() that follows
+// a ready descriptor does not block, so bulk input costs one ppoll() per large read.
+bool waitToRead(int fd)
+{
+    sigset_t waiting;
+    pthread_sigmask(SIG_BLOCK, &stopSignals(), &waiting);
+    bool ready = false;
+    while (!ready && !stopRequested()) {
+        pollfd request{fd, POLLIN, 0};
+        const int result = ::ppoll(&request, 1, nullptr, &waiting);
+        // Any answer but a signal, errors included, is for the read() to report.
+        ready = result > 0 || (result < 0 && errno != EINTR);
+    }
+    pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
+    return ready;
+}
+
+long readOrStop(int fd, char* data, std::size_t size)
+{
+    while (waitToRead(fd)) {
+        const ssize_t got = ::read(fd, data, size);
+        if (got >= 0) {
+            return got;
         }
-        if (got == 0) {
-            return traits_type::eof();
-        }
-        if (errno != EINTR) {
-            failure = errno;
-            return traits_type::eof();
+        // EINTR: a signal, which the wait checks for; EAGAIN: another reader took the bytes
+        // that made the descriptor ready, or it is non-blocking, and the wait covers both.
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return -1;
         }
     }
-    return traits_type::eof();  // a stop signal ends input at once, even at a prompt
+    errno = 0;
+    return -1;
 }

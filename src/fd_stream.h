@@ -3,8 +3,28 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <cstdlib>
 #include <streambuf>
-#include <vector>
+
+// Bytes that report a shortage instead of throwing: at start-up memory can be too short even
+// for the exception that would report it. (Even nothrow `new` throws and catches inside.)
+class Storage {
+public:
+    explicit Storage(std::size_t capacity)
+        : bytes(static_cast<char*>(std::malloc(capacity))), count(bytes ? capacity : 0)
+    {
+    }
+    char* data() const noexcept { return bytes.get(); }
+    std::size_t size() const noexcept { return count; }
+
+private:
+    struct Release {
+        void operator()(char* memory) const noexcept { std::free(memory); }
+    };
+    std::unique_ptr<char, Release> bytes;
+    std::size_t count;
+};
 
 class FdOutBuf : public std::streambuf {
 public:
@@ -13,6 +33,9 @@ public:
 
     FdOutBuf(const FdOutBuf&) = delete;
     FdOutBuf& operator=(const FdOutBuf&) = delete;
+
+    // False when there was no memory for the buffer; then it must not be used.
+    bool ready() const noexcept { return buffer.size() > 0; }
 
     // errno of the first failed write, or 0. After a failure nothing more is written.
     int error() const noexcept { return failure; }
@@ -28,9 +51,12 @@ private:
 
     int fd;
     int failure = 0;
-    std::vector<char> buffer;
+    Storage buffer;
 };
 
+// Reads that end for good: once input has ended, failed or been stopped, every later refill
+// ends at once without asking the system again, as a terminal could otherwise hand out more
+// bytes after an end of file.
 class FdInBuf : public std::streambuf {
 public:
     // `flushFirst`, when given, is flushed before every read from `fd`; if that flush
@@ -41,15 +67,29 @@ public:
     FdInBuf(const FdInBuf&) = delete;
     FdInBuf& operator=(const FdInBuf&) = delete;
 
+    // False when there was no memory for the buffer; then it must not be used.
+    bool ready() const noexcept { return buffer.size() > 0; }
+
     // errno of the read that failed, or 0. End of input is not a failure.
     int error() const noexcept { return failure; }
 
 protected:
+    // A failed read throws std::ios_base::failure, once: the bytes before it may be a token
+    // cut short, and only the reader can tell that from a clean end of input.
     int_type underflow() override;
 
 private:
     int fd;
     int failure = 0;
+    bool ended = false;
     std::streambuf* flushFirst;
-    std::vector<char> buffer;
+    Storage buffer;
 };
+
+// Waits until `fd` can be read without blocking, or a stop signal arrives; false for the
+// signal. Safe against a signal that lands at any moment before or during the wait.
+bool waitToRead(int fd);
+
+// One read of up to `size` bytes, after waitToRead: the count, 0 at end of input, or -1 with
+// errno set, either for a failure or (errno 0) for a stop signal. Retries what is transient.
+long readOrStop(int fd, char* data, std::size_t size);

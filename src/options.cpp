@@ -6,7 +6,7 @@
 #include "run_end.h"
 #include "symtab_version.h"
 
-#include <iostream>
+#include <string>
 #include <ostream>
 #include <string_view>
 #include <unistd.h>
@@ -37,6 +37,9 @@ constexpr std::string_view usage =
 int writeAndFinish(std::string_view text)
 {
     FdOutBuf outBuf(STDOUT_FILENO);
+    if (!outBuf.ready()) {
+        throw std::bad_alloc();
+    }
     std::ostream out(&outBuf);
     writeText(out, text);
     return finishOutput(0, outBuf);
@@ -44,8 +47,8 @@ int writeAndFinish(std::string_view text)
 
 int usageError(std::string_view complaint, std::string_view argument)
 {
-    std::cerr << "symtab: " << complaint << " '" << argument << "'\n"
-              << "Try 'symtab --help' for more information.\n";
+    writeErrorMessage("symtab: " + std::string(complaint) + " '" + std::string(argument) +
+                      "'\nTry 'symtab --help' for more information.\n");
     return 2;
 }
 

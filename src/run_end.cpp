@@ -4,15 +4,32 @@
 #include "fd_stream.h"
 #include "stop_signal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <unistd.h>
+
+void writeErrorMessage(std::string_view message) noexcept
+{
+    // One write, so that the line cannot interleave with another writer's.
+    while (::write(STDERR_FILENO, message.data(), message.size()) < 0 && errno == EINTR) {
+    }
+}
 
 namespace {
 
-int reportFailure(const char* what, int errorNumber)
+int reportFailure(std::string_view what, int errorNumber)
 {
-    std::cerr << "symtab: " << what << " error: " << std::strerror(errorNumber) << '\n';
+    char line[256];
+    const std::string_view parts[] = {"symtab: ", what, " error: ", std::strerror(errorNumber)};
+    std::size_t used = 0;
+    for (const std::string_view part : parts) {
+        const std::size_t taken = std::min(part.size(), sizeof line - 1 - used);
+        std::memcpy(line + used, part.data(), taken);
+        used += taken;
+    }
+    line[used++] = '\n';
+    writeErrorMessage({line, used});
     return 1;
 }
 
@@ -32,15 +49,13 @@ int finishOutput(int status, FdOutBuf& out)
 
 int finishRun(int status, FdOutBuf& out, const FdInBuf& in)
 {
-    const int outputStatus = finishOutput(status, out);
+    out.pubsync();
     if (stopRequested()) {
-        raiseStopSignal();
+        raiseStopSignal();  // the output has gone where it could; the signal says why it ended
     }
-    if (out.error() != 0) {
-        return outputStatus;  // reported already; a read failing after it adds nothing
-    }
+    // Input is only read while output still works, so a read failure came first.
     if (in.error() != 0) {
         return reportFailure("read", in.error());
     }
-    return status;
+    return finishOutput(status, out);
 }

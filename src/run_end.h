@@ -1,13 +1,18 @@
 // How the end of a run becomes the process's exit: flush, report I/O failures, stop signals.
 #pragma once
 
+#include <string_view>
+
 class FdInBuf;
 class FdOutBuf;
+
+// Writes `message` to standard error in one piece, allocating nothing.
+void writeErrorMessage(std::string_view message) noexcept;
 
 // Flushes `out` and returns the exit status: `status` when all went well, 1 after a write
 // failure (reported on standard error). A broken pipe ends the process by SIGPIPE instead.
 int finishOutput(int status, FdOutBuf& out);
 
-// As finishOutput, then ends the process by a pending stop signal, and turns a read failure
-// on `in` into status 1 with a report on standard error.
+// Flushes `out`, then ends the process by a pending stop signal whatever became of the
+// output; otherwise reports the first I/O failure, a read before a write, as finishOutput.
 int finishRun(int status, FdOutBuf& out, const FdInBuf& in);

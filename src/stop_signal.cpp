@@ -1,17 +1,43 @@
-// Signal handlers that record a stop request, and the re-raise that ends the run by it.
+// Signal handlers that record a stop request or force the end, and the re-raise that ends
+// the run by the signal.
 #include "stop_signal.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
 
+constexpr int stopSignalNumbers[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t pendingSignal = 0;
+void (*volatile forcedEndHook)() = nullptr;
+sigset_t handled;
+
+[[noreturn]] void dieBy(int signalNumber)
+{
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signalNumber, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signalNumber);
+    _exit(128 + signalNumber);  // not reached unless the signal could not be delivered
+}
 
 extern "C" void recordSignal(int signalNumber)
 {
-    pendingSignal = signalNumber;
+    if (pendingSignal == 0) {
+        pendingSignal = signalNumber;
+        return;
+    }
+    // The first signal asked for the output to drain; a second one means the user will not
+    // wait for it, typically because its reader has stopped reading.
+    if (auto* hook = forcedEndHook) {
+        hook();
+    }
+    dieBy(signalNumber);
 }
 
 void handleUnlessIgnored(int signalNumber)
@@ -22,34 +48,41 @@ void handleUnlessIgnored(int signalNumber)
     }
     struct sigaction action {};
     action.sa_handler = recordSignal;
+    // One handler at a time, so that of two signals close together the second forces.
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a read blocked at a prompt must return
-    sigaction(signalNumber, &action, nullptr);
-}
-
-[[noreturn]] void dieBy(int signalNumber)
-{
-    std::signal(signalNumber, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signalNumber);
-    _exit(128 + signalNumber);  // not reached unless the signal could not be delivered
+    for (const int stop : stopSignalNumbers) {
+        sigaddset(&action.sa_mask, stop);
+    }
+    action.sa_flags = 0;  // no SA_RESTART: a blocked write must return to be retried or ended
+    if (sigaction(signalNumber, &action, nullptr) == 0) {
+        sigaddset(&handled, signalNumber);
+    }
 }
 
 }  // namespace
 
 void installSignalHandlers()
 {
-    handleUnlessIgnored(SIGINT);
-    handleUnlessIgnored(SIGTERM);
+    sigemptyset(&handled);
+    for (const int signalNumber : stopSignalNumbers) {
+        handleUnlessIgnored(signalNumber);
+    }
     std::signal(SIGPIPE, SIG_DFL);
+}
+
+const sigset_t& stopSignals() noexcept
+{
+    return handled;
 }
 
 bool stopRequested() noexcept
 {
     return pendingSignal != 0;
+}
+
+void setForcedEndHook(void (*hook)()) noexcept
+{
+    forcedEndHook = hook;
 }
 
 void raiseStopSignal()

@@ -1,12 +1,24 @@
-// SIGINT and SIGTERM end a run between commands, after its output has been written.
+// SIGINT, SIGTERM and SIGHUP end a run between commands, after its output has been written;
+// a second one ends it at once.
 #pragma once
 
-// Installs handlers that only record the signal; SIGPIPE gets its default action back, so
-// a vanished reader ends the run quietly. Signals ignored at start stay ignored.
+#include <csignal>
+
+// Installs handlers that record the first stop signal; a second stop signal ends the process
+// at once by its own default action. SIGPIPE gets its default action back, so a vanished
+// reader ends the run quietly. Signals ignored at start stay ignored.
 void installSignalHandlers();
 
-// True once SIGINT or SIGTERM has arrived.
+// The stop signals whose handlers are installed, for code that must block them while it
+// decides to wait.
+const sigset_t& stopSignals() noexcept;
+
+// True once a stop signal has arrived.
 bool stopRequested() noexcept;
+
+// Called, from a signal handler, just before a second stop signal ends the process, so that
+// whoever changed the terminal can put it back. It must be async-signal-safe.
+void setForcedEndHook(void (*hook)()) noexcept;
 
 // Ends the process by the recorded signal, with its default action, so the exit status
 // shows it.

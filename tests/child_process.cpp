@@ -46,7 +46,32 @@ void closeFd(int& fd)
     ::_exit(127);
 }
 
+void setEnvironment(const std::vector<std::string>& settings)
+{
+    for (const std::string& setting : settings) {
+        const std::size_t equals = setting.find('=');
+        ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+}
+
+// The signals in a mask line of /proc/<pid>/status, such as "SigPnd:\t0000000000000002".
+bool maskHas(const std::string& line, int signalNumber)
+{
+    const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+    return ((mask >> (signalNumber - 1)) & 1u) != 0;
+}
+
 }  // namespace
+
+std::vector<std::string> withFaults(std::vector<std::string> faults)
+{
+    faults.push_back(std::string("LD_PRELOAD=") + SYMTAB_FAULT_SHIM);
+    // The sanitizers' runtime wants to come first; the shim only wraps plain calls.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    faults.push_back(std::string("ASAN_OPTIONS=") + (asan == nullptr ? "" : asan) +
+                     ":verify_asan_link_order=0");
+    return faults;
+}
 
 const std::string& programPath()
 {
@@ -77,14 +102,26 @@ Child::Child(const Spawn& spawn)
     argv.push_back(nullptr);
 
     if (spawn.channel == Channel::terminal) {
+        int err[2] = {-1, -1};
+        if (spawn.errorsApart) {
+            EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        }
         int terminal = -1;
         pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
         EXPECT_GE(pid, 0);
         if (pid == 0) {
+            if (spawn.errorsApart) {
+                ::dup2(err[1], STDERR_FILENO);
+            }
+            setEnvironment(spawn.env);
             execOrDie(argv);
         }
         input = terminal;
         output = ::dup(terminal);
+        if (spawn.errorsApart) {
+            ::close(err[1]);
+            errors = err[0];
+        }
         return;
     }
 
@@ -94,7 +131,7 @@ Child::Child(const Spawn& spawn)
         EXPECT_GE(stdinFile, 0) << spawn.stdinFile;
     }
     int in[2], out[2], err[2];
-    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC | (spawn.nonBlockingInput ? O_NONBLOCK : 0)), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
     pid = ::fork();
@@ -103,6 +140,7 @@ Child::Child(const Spawn& spawn)
         ::dup2(stdinFile >= 0 ? stdinFile : in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
+        setEnvironment(spawn.env);
         execOrDie(argv);
     }
     ::close(in[0]);
@@ -223,9 +261,47 @@ std::string Child::readAtLeast(std::size_t count, std::chrono::milliseconds limi
     return std::exchange(unread, {});
 }
 
-Finished Child::wait()
+void Child::awaitDelivery(int signalNumber, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        bool pending = false;
+        bool gone = true;
+        for (std::string line; std::getline(status, line);) {
+            gone = gone && !line.starts_with("State:");
+            if (line.starts_with("State:") && line.find("zombie") != std::string::npos) {
+                return;  // it has ended, so whatever was sent has been delivered
+            }
+            if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
+                pending = pending || maskHas(line, signalNumber);
+            }
+        }
+        if (gone || !pending) {
+            return;
+        }
+        std::this_thread::yield();
+    }
+    ADD_FAILURE() << "signal " << signalNumber << " still pending after " << limit.count()
+                  << " ms";
+}
+
+void Child::awaitBlockedOnOutput(std::chrono::milliseconds limit)
+{
+    // The kernel names the system call a process is blocked in: 1 is write(), 0x1 its fd.
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (std::string call; !call.starts_with("1 0x1 ");) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never blocked on output";
+        std::this_thread::yield();
+        std::ifstream syscall(path);
+        std::getline(syscall, call);
+    }
+}
+
+Finished Child::wait(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (pump(deadline)) {
     }
     if (output >= 0 || errors >= 0) {

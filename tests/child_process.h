@@ -26,7 +26,13 @@ struct Spawn {
     std::string stdinFile;          // when set, standard input is this file, not a pipe
     bool underLauncher = true;      // run under $SYMTAB_LAUNCHER (such as valgrind) if set
     std::string program;            // empty for the program under test
+    std::vector<std::string> env;   // NAME=VALUE settings added to the child's environment
+    bool errorsApart = false;       // on a terminal: standard error on a pipe of its own
+    bool nonBlockingInput = false;  // the standard input pipe is opened O_NONBLOCK
 };
+
+// The environment settings that preload the fault-injection library with `faults`.
+std::vector<std::string> withFaults(std::vector<std::string> faults);
 
 class Child {
 public:
@@ -44,12 +50,21 @@ public:
     // the last call. Fails the test and returns what it has when `limit` passes first.
     std::string readUntil(std::string_view expected,
                           std::chrono::milliseconds limit = std::chrono::seconds(20));
+    pid_t id() const noexcept { return pid; }
+
     // Reads until at least `count` more bytes of standard output have arrived.
     std::string readAtLeast(std::size_t count,
                             std::chrono::milliseconds limit = std::chrono::seconds(20));
 
     // Reads everything that is left and reaps the child. Close its input first if it reads it.
-    Finished wait();
+    // Fails the test and kills the child if it has not finished within `limit`.
+    Finished wait(std::chrono::milliseconds limit = std::chrono::minutes(5));
+
+    // Waits until the child has taken delivery of `signalNumber`: it is no longer pending.
+    void awaitDelivery(int signalNumber,
+                       std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Waits, reading nothing, until the child is blocked writing its standard output.
+    void awaitBlockedOnOutput(std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 private:
     bool pump(std::chrono::steady_clock::time_point deadline);

@@ -1,8 +1,8 @@
 // End-to-end tests of the built program: exact transcripts, prompts that never wait behind a
-// read, signals, I/O failures, huge input and the command line.
+// read, huge input and the command line.
 #include "child_process.h"
-#include "console.h"
 #include "expected_texts.h"
+#include "sessions.h"
 
 #include <gtest/gtest.h>
 
@@ -18,44 +18,6 @@ using namespace std::string_literals;
 
 namespace {
 
-
-// What the console writes for `input`, computed in this process through string streams: the
-// program must write the same bytes through its own descriptors and buffers.
-std::string consoleOutput(const std::string& input)
-{
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    runConsole(in, out, err);
-    return out.str();
-}
-
-// Commands over `keys` keys: inserts, overwrites, deletes and look-ups, the same every time.
-std::string bulkInput(int commands, int keys)
-{
-    std::string input;
-    std::uint32_t state = 12345;
-    const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
-    for (int i = 0; i < commands; ++i) {
-        const std::uint32_t pick = next();
-        input += "key" + std::to_string(pick % static_cast<std::uint32_t>(keys));
-        const std::uint32_t kind = next() % 10;
-        input += kind < 5 ? " " + std::to_string(static_cast<std::int32_t>(next()) - 8000000)
-                 : kind < 7 ? " x" : " ?";
-        input += (i % 3 == 0) ? "\n" : (i % 3 == 1) ? "\t" : " ";
-    }
-    return input;
-}
-
-std::string writeTempFile(const std::string& bytes)
-{
-    char path[] = "/tmp/symtab-test-XXXXXX";
-    const int fd = ::mkstemp(path);
-    EXPECT_GE(fd, 0);
-    ::close(fd);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
 
 struct Transcript {
     const char* name;
@@ -96,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                        keyPrompt + valPrompt +
                        "Found key \x01\0\xc3\xa9 with value == 2147483647\n"s +
                        "\x01\0\xc3\xa9:2147483647, \n"s + keyPrompt + valPrompt + "\n"},
+        // A byte 0xFF first in a read is a byte like any other, not the end of input.
+        Transcript{"LeadingByteFF", "\xff 1 \xff ?",
+                   banner + keyPrompt + valPrompt + "Inserting key:val \xff:1\n\xff:1, \n" +
+                       keyPrompt + valPrompt + "Found key \xff with value == 1\n\xff:1, \n" +
+                       keyPrompt + "\n"},
         Transcript{"EmptyInput", "", banner + keyPrompt + "\n"}),
     [](const ::testing::TestParamInfo<Transcript>& p) { return std::string(p.param.name); });
 
@@ -142,36 +109,9 @@ TEST(Bulk, KeyOfTwentyMegabytesNeedsMemoryInProportion)
 #endif
 }
 
-// One step of a session: what is typed, and exactly what the program answers.
-struct Step {
-    std::string typed;
-    std::string answer;
-};
-
-std::string onTerminal(std::string text)
-{
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
-        text.replace(at, 1, "\r\n");
-    }
-    return text;
-}
-
 class InteractiveTest : public ::testing::TestWithParam<Channel> {
 protected:
-    // Types each step and waits, with a time limit, for its whole answer. An answer held
-    // back in a buffer never arrives, so the step fails.
-    void play(Child& child, const std::vector<Step>& steps)
-    {
-        const bool terminal = GetParam() == Channel::terminal;
-        for (const Step& step : steps) {
-            if (!step.typed.empty()) {
-                child.send(step.typed);
-            }
-            const std::string echo = terminal ? onTerminal(step.typed) : "";
-            const std::string answer = terminal ? onTerminal(step.answer) : step.answer;
-            EXPECT_EQ(child.readUntil(answer), echo + answer) << "after typing " << step.typed;
-        }
-    }
+    void play(Child& child, const std::vector<Step>& steps) { ::play(child, GetParam(), steps); }
 };
 
 TEST_P(InteractiveTest, EveryPromptAndReportShowsBeforeTheProgramWaits)
@@ -196,129 +136,13 @@ TEST_P(InteractiveTest, EveryPromptAndReportShowsBeforeTheProgramWaits)
     play(child, {{"", "\n"}});
     const Finished run = child.wait();
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
-    EXPECT_EQ(run.err, "");
-}
-
-TEST_P(InteractiveTest, InterruptAtAPromptEndsTheRunAtOnce)
-{
-    Child child(Spawn{.channel = GetParam()});
-    play(child, {{"", banner + keyPrompt}, {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
-    if (GetParam() == Channel::terminal) {
-        child.send("\x03");  // the terminal turns Ctrl-C into SIGINT
-    } else {
-        child.signal(SIGINT);
+    if (GetParam() == Channel::pipes) {
+        EXPECT_EQ(run.err, "");  // on a terminal it shares the line with the output
     }
-    const Finished run = child.wait();
-    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
-}
-
-TEST(StopSignal, InsideATokenCarriesNothingOut)
-{
-    // The value token has begun but not ended when the program has to wait for more input.
-    Child child(Spawn{});
-    child.readUntil(banner + keyPrompt);
-    child.send("apple 5");
-    child.readUntil(valPrompt);
-    child.signal(SIGINT);
-    const Finished run = child.wait();
-    EXPECT_EQ(run.out, banner + keyPrompt + valPrompt) << "a cut-short token was carried out";
-    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, InteractiveTest,
-                         ::testing::Values(Channel::pipes, Channel::terminal),
-                         [](const ::testing::TestParamInfo<Channel>& p) {
-                             return p.param == Channel::pipes ? "Pipes" : "Terminal";
-                         });
-
-class StopSignalTest : public ::testing::TestWithParam<int> {};
-
-TEST_P(StopSignalTest, DuringBulkInputKeepsAllOutputAndEndsByTheSignal)
-{
-    const std::string input = bulkInput(200000, 40);
-    const std::string expected = consoleOutput(input);
-    const std::string path = writeTempFile(input);
-    Child child(Spawn{.stdinFile = path});
-    child.readAtLeast(256 * 1024);
-    child.signal(GetParam());
-    const Finished run = child.wait();
-    ::unlink(path.c_str());
-
-    EXPECT_TRUE(run.killedBy(GetParam())) << run.waitStatus;
-    ASSERT_LT(run.out.size(), expected.size()) << "the run ended before the signal";
-    EXPECT_TRUE(expected.compare(0, run.out.size(), run.out) == 0) << "not a prefix";
-    const std::string_view out = run.out;
-    EXPECT_TRUE(out.ends_with('\n') || out.ends_with(keyPrompt) || out.ends_with(valPrompt))
-        << "ends inside a line: " << out.substr(out.size() - 40);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& p) {
-                             return p.param == SIGINT ? "Interrupt" : "Terminate";
-                         });
-
-struct Failure {
-    const char* name;
-    std::string script;
-    std::string err;
-};
-
-class IoFailureTest : public ::testing::TestWithParam<Failure> {};
-
-TEST_P(IoFailureTest, IsReportedWithStatusOne)
-{
-    const Finished run = runShell(GetParam().script, "a 1\nb 2\n");
-    EXPECT_EQ(run.err, GetParam().err);
-    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Streams, IoFailureTest,
-    ::testing::Values(
-        Failure{"FullDisk", "exec \"$SYMTAB\" >/dev/full",
-                "symtab: write error: No space left on device\n"},
-        Failure{"ClosedOutput", "exec \"$SYMTAB\" >&-", "symtab: write error: Bad file descriptor\n"},
-        Failure{"DirectoryAsInput", "exec \"$SYMTAB\" </", "symtab: read error: Is a directory\n"},
-        Failure{"ClosedInput", "exec \"$SYMTAB\" <&-", "symtab: read error: Bad file descriptor\n"},
-        Failure{"HelpToFullDisk", "exec \"$SYMTAB\" --help >/dev/full",
-                "symtab: write error: No space left on device\n"},
-        Failure{"VersionToFullDisk", "exec \"$SYMTAB\" --version >/dev/full",
-                "symtab: write error: No space left on device\n"}),
-    [](const ::testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
-
-TEST(IoFailure, ReadErrorStillEndsThePromptLine)
-{
-    const Finished run = runShell("exec \"$SYMTAB\" </");
-    EXPECT_EQ(run.out, banner + keyPrompt + "\n");
-}
-
-TEST(IoFailure, VanishedReaderEndsTheRunQuietlyBySigpipe)
-{
-    // This test process ignores SIGPIPE, and the child inherits that: the program must
-    // restore the default action itself.
-    const std::string path = writeTempFile(bulkInput(100000, 40));
-    Child child(Spawn{.stdinFile = path});
-    child.readUntil("\n");
-    child.closeOutput();
-    const Finished run = child.wait();
-    ::unlink(path.c_str());
-    EXPECT_TRUE(run.killedBy(SIGPIPE)) << run.waitStatus;
-    EXPECT_EQ(run.err, "");
-}
-
-#if !defined(SYMTAB_SANITIZED)
-TEST(IoFailure, TokenTooLargeForMemoryEndsTheRunWithStatusOne)
-{
-    if (std::getenv("SYMTAB_LAUNCHER") != nullptr) {
-        GTEST_SKIP() << "address-space limits do not apply under a launcher";
-    }
-    const Finished run = runShell(
-        "{ head -c 250000000 /dev/zero | tr '\\0' k; } 2>/dev/null |"
-        " (ulimit -v 100000; exec \"$SYMTAB\")");
-    EXPECT_EQ(run.err, "symtab: out of memory\n");
-    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
-}
-#endif
+                         ::testing::Values(Channel::pipes, Channel::terminal), channelName);
 
 struct Usage {
     const char* name;
@@ -336,6 +160,9 @@ TEST_P(UsageErrorTest, NamesTheArgumentAndExitsTwo)
     EXPECT_EQ(run.err, GetParam().err + "Try 'symtab --help' for more information.\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.exitedWith(2)) << run.waitStatus;
+    if (std::getenv("SYMTAB_LAUNCHER") == nullptr) {
+        EXPECT_EQ(run.writeCalls, 1) << "the message must not interleave with other writers";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -371,7 +198,8 @@ TEST(CommandLine, VersionComesFromTheProject)
 TEST(CommandLine, DoubleDashAloneStartsTheUsualRun)
 {
     const Finished run = runProgram("a 1", {"--"});
-    EXPECT_EQ(run.out, consoleOutput("a 1"));
+    EXPECT_EQ(run.out, banner + keyPrompt + valPrompt + "Inserting key:val a:1\na:1, \n" +
+                           keyPrompt + "\n");
     EXPECT_TRUE(run.exitedWith(0));
 }
 

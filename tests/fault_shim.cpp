@@ -1,0 +1,92 @@
+// A preloaded library that injects faults into the program's own system calls at exact
+// moments, so that tests of races and failures are deterministic. Each is off unless its
+// environment variable asks for it:
+//   SYMTAB_FAULT_SIGNAL_AT_WAIT=N    raise SIGINT on entry to the Nth wait for standard input
+//                                    (the Nth ppoll() on it, or the Nth read() of it)
+//   SYMTAB_FAULT_READ_FAILS=N        the Nth read() of standard input fails with EIO
+//   SYMTAB_FAULT_WRITE=N:MODE        the Nth write() to standard output is cut: MODE eintr
+//                                    (fails with EINTR), short (writes half) or zero
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+long setting(const char* name)
+{
+    const char* text = std::getenv(name);
+    return text == nullptr ? 0 : std::strtol(text, nullptr, 10);
+}
+
+// True exactly on the Nth call counted by `calls`, where N comes from `name`.
+bool isChosenCall(std::atomic<long>& calls, const char* name)
+{
+    const long chosen = setting(name);
+    return chosen > 0 && ++calls == chosen;
+}
+
+template <typename Function>
+Function next(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+std::atomic<long> readWaits{0};
+std::atomic<long> pollWaits{0};
+std::atomic<long> reads{0};
+std::atomic<long> writes{0};
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* data, size_t size)
+{
+    static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+    if (fd == STDIN_FILENO) {
+        if (isChosenCall(readWaits, "SYMTAB_FAULT_SIGNAL_AT_WAIT")) {
+            raise(SIGINT);
+        }
+        if (isChosenCall(reads, "SYMTAB_FAULT_READ_FAILS")) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return real(fd, data, size);
+}
+
+extern "C" int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout,
+                     const sigset_t* mask)
+{
+    static const auto real =
+        next<int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*)>("ppoll");
+    bool watchesInput = false;
+    for (nfds_t i = 0; i < count; ++i) {
+        watchesInput = watchesInput || fds[i].fd == STDIN_FILENO;
+    }
+    if (watchesInput && isChosenCall(pollWaits, "SYMTAB_FAULT_SIGNAL_AT_WAIT")) {
+        raise(SIGINT);
+    }
+    return real(fds, count, timeout, mask);
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
+    static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    const char* mode = std::getenv("SYMTAB_FAULT_WRITE");
+    if (fd != STDOUT_FILENO || mode == nullptr || !isChosenCall(writes, "SYMTAB_FAULT_WRITE")) {
+        return real(fd, data, size);
+    }
+    const char* kind = std::strchr(mode, ':');
+    if (kind != nullptr && std::strcmp(kind + 1, "eintr") == 0) {
+        errno = EINTR;
+        return -1;
+    }
+    if (kind != nullptr && std::strcmp(kind + 1, "short") == 0 && size > 1) {
+        return real(fd, data, size / 2);
+    }
+    return 0;
+}

@@ -1,0 +1,381 @@
+// End-to-end tests of how a run ends: stop signals at every moment, the end of input, read
+// and write failures, and memory running out, with faults injected at exact moments.
+#include "child_process.h"
+#include "expected_texts.h"
+#include "sessions.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Long enough for a slow machine under valgrind; a run that hangs fails here, not at ctest's
+// own time-out.
+constexpr auto hangLimit = 60s;
+
+bool underLauncher()
+{
+    return std::getenv("SYMTAB_LAUNCHER") != nullptr;
+}
+
+const std::string firstCommand =
+    banner + keyPrompt + valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt;
+
+class WaitTest : public ::testing::TestWithParam<Channel> {};
+
+TEST_P(WaitTest, StopSignalJustBeforeTheWaitEndsTheRunAtOnce)
+{
+    // The signal is raised inside the program just before its second wait for input, after
+    // any check of a flag: only a wait that cannot miss it ends the run.
+    Child child(Spawn{.channel = GetParam(), .env = withFaults({"SYMTAB_FAULT_SIGNAL_AT_WAIT=2"})});
+    play(child, GetParam(), {{"", banner + keyPrompt}, {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
+    const Finished run = child.wait(hangLimit);
+    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+}
+
+TEST_P(WaitTest, InterruptAtAPromptKeepsEverythingShownAndEndsByTheSignal)
+{
+    Child child(Spawn{.channel = GetParam()});
+    play(child, GetParam(), {{"", banner + keyPrompt}, {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
+    if (GetParam() == Channel::terminal) {
+        child.send("\x03");  // the terminal turns Ctrl-C into SIGINT
+    } else {
+        child.signal(SIGINT);
+    }
+    const Finished run = child.wait(hangLimit);
+    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+    if (GetParam() == Channel::pipes) {
+        EXPECT_EQ(run.out, firstCommand);
+    }
+    if (GetParam() == Channel::pipes && !underLauncher()) {
+        EXPECT_EQ(run.err, "");  // a launcher reports on a process that a signal ended
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, WaitTest, ::testing::Values(Channel::pipes, Channel::terminal),
+                         channelName);
+
+TEST(StopSignal, InsideATokenCarriesNothingOut)
+{
+    // The value token has begun but not ended when the program has to wait for more input.
+    Child child(Spawn{});
+    child.readUntil(banner + keyPrompt);
+    child.send("apple 5");
+    child.readUntil(valPrompt);
+    child.signal(SIGINT);
+    const Finished run = child.wait(hangLimit);
+    EXPECT_EQ(run.out, banner + keyPrompt + valPrompt) << "a cut-short token was carried out";
+    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+}
+
+TEST(StopSignal, IgnoredAtStartStaysIgnored)
+{
+    // As under nohup or a shell's trap: the program must not take the signal over.
+    Child child(Spawn{.args = {"-c", "trap '' INT HUP; exec \"$SYMTAB\""},
+                      .underLauncher = false,
+                      .program = "/bin/sh",
+                      .env = {"SYMTAB=" + programPath()}});
+    child.readUntil(banner + keyPrompt);
+    child.signal(SIGINT);
+    child.signal(SIGHUP);
+    child.awaitDelivery(SIGINT);
+    child.awaitDelivery(SIGHUP);
+    child.send("k 1\n");
+    child.readUntil(valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt);
+    child.closeInput();
+    const Finished run = child.wait(hangLimit);
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+// Where a run stopped by a signal may end: exactly the full run's output up to the end of a
+// command's listing, or up to a prompt that was waiting for its token.
+::testing::AssertionResult endsAtACommandBoundary(const std::string& out,
+                                                  const std::string& full)
+{
+    if (out.size() >= full.size()) {
+        return ::testing::AssertionFailure() << "the run ended before the signal";
+    }
+    if (full.compare(0, out.size(), out) != 0) {
+        return ::testing::AssertionFailure() << "not a prefix of the full output: bytes lost";
+    }
+    const std::string_view seen = out;
+    const std::string_view rest = std::string_view(full).substr(out.size());
+    if ((seen.ends_with('\n') && rest.starts_with(keyPrompt)) || seen.ends_with(keyPrompt) ||
+        seen.ends_with(valPrompt)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "ends inside a command: ..." << seen.substr(seen.size() - 60) << "|"
+           << rest.substr(0, 60);
+}
+
+class StopSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignalTest, DuringBulkInputKeepsAllOutputAndEndsByTheSignal)
+{
+    const std::string input = bulkInput(200000, 40);
+    const std::string full = consoleOutput(input);
+    const TempFile file(input);
+    Child child(Spawn{.stdinFile = file.name()});
+    child.readAtLeast(256 * 1024);
+    child.awaitBlockedOnOutput();  // so that the signal finds the program writing, or about to
+    child.signal(GetParam());
+    const Finished run = child.wait(hangLimit);
+
+    EXPECT_TRUE(run.killedBy(GetParam())) << run.waitStatus;
+    EXPECT_TRUE(endsAtACommandBoundary(run.out, full));
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(sigabbrev_np(p.param));
+                         });
+
+struct SignalPair {
+    int first;
+    int second;
+};
+
+class SecondSignalTest : public ::testing::TestWithParam<SignalPair> {};
+
+TEST_P(SecondSignalTest, EndsARunBlockedOnItsOutputAtOnce)
+{
+    // Nobody reads the output, so the first signal's wait for it to drain never ends.
+    const TempFile file(bulkInput(20000, 40));
+    Child child(Spawn{.stdinFile = file.name()});
+    child.awaitBlockedOnOutput();
+    child.signal(GetParam().first);
+    child.awaitDelivery(GetParam().first);
+    child.signal(GetParam().second);
+    const Finished run = child.wait(hangLimit);
+    EXPECT_TRUE(run.killedBy(GetParam().second)) << run.waitStatus;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SecondSignalTest,
+                         ::testing::Values(SignalPair{SIGTERM, SIGINT}, SignalPair{SIGHUP, SIGTERM},
+                                           SignalPair{SIGINT, SIGINT}),
+                         [](const ::testing::TestParamInfo<SignalPair>& p) {
+                             return std::string(sigabbrev_np(p.param.first)) + "Then" +
+                                    sigabbrev_np(p.param.second);
+                         });
+
+TEST(TerminalHangup, EndsTheRunBySighupWithoutAWriteError)
+{
+    // Bulk output to a terminal that goes away: the output can no longer be written, and the
+    // hangup, not the failed write, is why the run ended.
+    const TempFile file(bulkInput(20000, 40));
+    Child child(Spawn{.args = {"-c", "exec \"$SYMTAB\" <\"$INPUT\""},
+                      .channel = Channel::terminal,
+                      .underLauncher = false,
+                      .program = "/bin/sh",
+                      .env = {"SYMTAB=" + programPath(), "INPUT=" + file.name()},
+                      .errorsApart = true});
+    child.readAtLeast(4096);
+    child.closeInput();
+    child.closeOutput();
+    const Finished run = child.wait(hangLimit);
+    EXPECT_TRUE(run.killedBy(SIGHUP)) << run.waitStatus;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(EndOfInput, IsFinalAtATerminal)
+{
+    // A terminal can hand out more bytes after an end of file; the program must not ask.
+    struct Case {
+        std::string typed;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        // The first Ctrl-D ends the unfinished line, the second is the end of input.
+        {"pear 7\x04\x04", valPrompt + "Inserting key:val pear:7\npear:7, \n" + keyPrompt + "\n"},
+        {"abc\x04\x04", valPrompt + "\n"},
+    };
+    for (const Case& c : cases) {
+        Child child(Spawn{.channel = Channel::terminal});
+        child.readUntil(onTerminal(banner + keyPrompt));
+        child.send(c.typed);
+        const std::string typed = c.typed.substr(0, c.typed.find('\x04'));
+        child.readUntil(onTerminal(c.answer));
+        const Finished run = child.wait(hangLimit);
+        EXPECT_TRUE(run.exitedWith(0)) << c.typed << ": " << run.waitStatus;
+        EXPECT_EQ(run.out, onTerminal(banner + keyPrompt) + typed + onTerminal(c.answer));
+    }
+}
+
+TEST(ReadFailure, IsFinalAndCarriesOutNothingItCutShort)
+{
+    // The value token 12 has begun when the next read fails: it may have been 123.
+    Child child(Spawn{.env = withFaults({"SYMTAB_FAULT_READ_FAILS=2"})});
+    child.readUntil(banner + keyPrompt);
+    child.send("apple 12");
+    child.readUntil(valPrompt);
+    child.send("3\nfig 4\n");
+    child.closeInput();
+    const Finished run = child.wait(hangLimit);
+    EXPECT_EQ(run.out, banner + keyPrompt + valPrompt + "\n");
+    EXPECT_EQ(run.err, "symtab: read error: Input/output error\n");
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+}
+
+TEST(ReadFailure, IsReportedBeforeAWriteFailureThatFollowsIt)
+{
+    // Write 1 shows the banner, write 2 the value prompt; read 2 fails, then write 3 of the
+    // line's end fails too. The first failure is the one the user needs to hear about.
+    Child child(Spawn{.env = withFaults({"SYMTAB_FAULT_READ_FAILS=2", "SYMTAB_FAULT_WRITE=3:zero"})});
+    child.readUntil(banner + keyPrompt);
+    child.send("apple 12");
+    child.readUntil(valPrompt);
+    child.send("3\n");
+    const Finished run = child.wait(hangLimit);
+    EXPECT_EQ(run.err, "symtab: read error: Input/output error\n");
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+}
+
+TEST(NonBlockingInput, IsWaitedOnLikeAnyOther)
+{
+    // A descriptor left non-blocking by another program has nothing wrong with it.
+    Child child(Spawn{.nonBlockingInput = true});
+    child.readUntil(banner + keyPrompt);
+    child.send("apple 12");
+    child.readUntil(valPrompt);
+    child.send("3\n");
+    child.readUntil("Inserting key:val apple:123\napple:123, \n" + keyPrompt);
+    child.closeInput();
+    const Finished run = child.wait(hangLimit);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+struct WriteFault {
+    const char* name;
+    std::string fault;
+    bool fails;
+};
+
+class WriteFaultTest : public ::testing::TestWithParam<WriteFault> {};
+
+TEST_P(WriteFaultTest, IsRetriedOrReported)
+{
+    // Write 1 shows the banner; write 2 carries the output of the first commands.
+    const std::string input = bulkInput(5000, 40);
+    const Finished run =
+        runSpawned(Spawn{.env = withFaults({"SYMTAB_FAULT_WRITE=2:" + GetParam().fault})}, input);
+    if (GetParam().fails) {
+        EXPECT_EQ(run.err, "symtab: write error: Input/output error\n");
+        EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+        return;
+    }
+    EXPECT_TRUE(run.out == consoleOutput(input)) << run.out.size() << " bytes, not the full run's";
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WriteFaultTest,
+    ::testing::Values(WriteFault{"InterruptedBeforeWriting", "eintr", false},
+                      WriteFault{"ShortWrite", "short", false},
+                      WriteFault{"NothingWritten", "zero", true}),
+    [](const ::testing::TestParamInfo<WriteFault>& p) { return std::string(p.param.name); });
+
+struct Failure {
+    const char* name;
+    std::string script;
+    std::string err;
+};
+
+class IoFailureTest : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(IoFailureTest, IsReportedWithStatusOne)
+{
+    const Finished run = runShell(GetParam().script, "a 1\nb 2\n");
+    EXPECT_EQ(run.err, GetParam().err);
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, IoFailureTest,
+    ::testing::Values(
+        Failure{"FullDisk", "exec \"$SYMTAB\" >/dev/full",
+                "symtab: write error: No space left on device\n"},
+        Failure{"ClosedOutput", "exec \"$SYMTAB\" >&-", "symtab: write error: Bad file descriptor\n"},
+        Failure{"DirectoryAsInput", "exec \"$SYMTAB\" </", "symtab: read error: Is a directory\n"},
+        Failure{"ClosedInput", "exec \"$SYMTAB\" <&-", "symtab: read error: Bad file descriptor\n"},
+        Failure{"HelpToFullDisk", "exec \"$SYMTAB\" --help >/dev/full",
+                "symtab: write error: No space left on device\n"},
+        Failure{"VersionToFullDisk", "exec \"$SYMTAB\" --version >/dev/full",
+                "symtab: write error: No space left on device\n"}),
+    [](const ::testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
+
+TEST(IoFailure, ReadErrorStillEndsThePromptLine)
+{
+    const Finished run = runShell("exec \"$SYMTAB\" </");
+    EXPECT_EQ(run.out, banner + keyPrompt + "\n");
+}
+
+TEST(IoFailure, VanishedReaderEndsTheRunQuietlyBySigpipe)
+{
+    // This test process ignores SIGPIPE, and the child inherits that: the program must
+    // restore the default action itself.
+    const TempFile file(bulkInput(100000, 40));
+    Child child(Spawn{.stdinFile = file.name()});
+    child.readUntil("\n");
+    child.closeOutput();
+    const Finished run = child.wait(hangLimit);
+    EXPECT_TRUE(run.killedBy(SIGPIPE)) << run.waitStatus;
+    EXPECT_EQ(run.err, "");
+}
+
+#if !defined(SYMTAB_SANITIZED)
+TEST(OutOfMemory, TokenTooLargeEndsTheRunWithStatusOne)
+{
+    if (underLauncher()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher";
+    }
+    const Finished run = runShell(
+        "{ head -c 250000000 /dev/zero | tr '\\0' k; } 2>/dev/null |"
+        " (ulimit -v 100000; exec \"$SYMTAB\")");
+    EXPECT_EQ(run.out, banner + keyPrompt + "\n") << "the prompt line is ended first";
+    EXPECT_EQ(run.err, "symtab: out of memory\n");
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+}
+
+TEST(OutOfMemory, AtStartUpIsReportedAtEveryLimit)
+{
+    if (underLauncher()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher";
+    }
+    // From too little memory to load the program at all, up to plenty: at every limit in
+    // between the run either works or says it ran out, and never aborts.
+    bool sawShortage = false;
+    bool sawRun = false;
+    for (int limitKb = 3000; limitKb <= 12000 && !sawRun; limitKb += 20) {
+        const Finished run =
+            runShell("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\" </dev/null");
+        if (run.exitedWith(127)) {
+            continue;  // the loader could not map the program's libraries
+        }
+        if (run.exitedWith(1) && run.out.empty() && run.err == "symtab: out of memory\n") {
+            sawShortage = true;
+            continue;
+        }
+        sawRun = run.exitedWith(0) && run.out == banner + keyPrompt + "\n";
+        EXPECT_TRUE(sawRun) << "at " << limitKb << " KiB: status " << run.waitStatus << ", "
+                            << run.err.substr(0, 200);
+        if (!sawRun) {
+            return;
+        }
+    }
+    EXPECT_TRUE(sawShortage) << "no limit reached the program's own allocations";
+    EXPECT_TRUE(sawRun);
+}
+#endif
+
+}  // namespace

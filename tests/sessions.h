@@ -1,0 +1,97 @@
+// Inputs, expected outputs and step-by-step play shared by the end-to-end tests.
+#pragma once
+
+#include "child_process.h"
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// What the console writes for `input`, computed in this process through string streams: the
+// program must write the same bytes through its own descriptors and buffers.
+inline std::string consoleOutput(const std::string& input)
+{
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    runConsole(in, out, err);
+    return out.str();
+}
+
+// Commands over `keys` keys: inserts, overwrites, deletes and look-ups, the same every time.
+inline std::string bulkInput(int commands, int keys)
+{
+    std::string input;
+    std::uint32_t state = 12345;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+    for (int i = 0; i < commands; ++i) {
+        const std::uint32_t pick = next();
+        input += "key" + std::to_string(pick % static_cast<std::uint32_t>(keys));
+        const std::uint32_t kind = next() % 10;
+        input += kind < 5 ? " " + std::to_string(static_cast<std::int32_t>(next()) - 8000000)
+                 : kind < 7 ? " x" : " ?";
+        input += (i % 3 == 0) ? "\n" : (i % 3 == 1) ? "\t" : " ";
+    }
+    return input;
+}
+
+// A file holding `bytes`, removed when this goes out of scope.
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes)
+    {
+        const int fd = ::mkstemp(path.data());
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    ~TempFile() { ::unlink(path.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& name() const { return path; }
+
+private:
+    std::string path = "/tmp/symtab-test-XXXXXX";
+};
+
+// Text as a terminal shows it, with every newline turned into a carriage return and newline.
+inline std::string onTerminal(std::string text)
+{
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+        text.replace(at, 1, "\r\n");
+    }
+    return text;
+}
+
+// One step of a session: what is typed, and exactly what the program answers.
+struct Step {
+    std::string typed;
+    std::string answer;
+};
+
+// Types each step and waits, with a time limit, for its whole answer, echo included on a
+// terminal. An answer held back in a buffer never arrives, so the step fails.
+inline void play(Child& child, Channel channel, const std::vector<Step>& steps)
+{
+    const bool terminal = channel == Channel::terminal;
+    for (const Step& step : steps) {
+        if (!step.typed.empty()) {
+            child.send(step.typed);
+        }
+        const std::string echo = terminal ? onTerminal(step.typed) : "";
+        const std::string answer = terminal ? onTerminal(step.answer) : step.answer;
+        EXPECT_EQ(child.readUntil(answer), echo + answer) << "after typing " << step.typed;
+    }
+}
+
+inline std::string channelName(const ::testing::TestParamInfo<Channel>& p)
+{
+    return p.param == Channel::pipes ? "Pipes" : "Terminal";
+}
