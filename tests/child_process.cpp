@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -284,6 +285,16 @@ void Child::awaitDelivery(int signalNumber, std::chrono::milliseconds limit)
     }
     ADD_FAILURE() << "signal " << signalNumber << " still pending after " << limit.count()
                   << " ms";
+}
+
+void Child::awaitExit(std::chrono::milliseconds limit)
+{
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    ASSERT_GE(handle, 0) << "pidfd_open";
+    pollfd ended{handle, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, static_cast<int>(limit.count()));
+    ::close(handle);
+    EXPECT_EQ(ready, 1) << "the child did not end within " << limit.count() << " ms";
 }
 
 void Child::awaitBlockedOnOutput(std::chrono::milliseconds limit)

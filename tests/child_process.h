@@ -63,6 +63,8 @@ public:
     // Waits until the child has taken delivery of `signalNumber`: it is no longer pending.
     void awaitDelivery(int signalNumber,
                        std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Waits, reading nothing, until the child has ended; then wait() reaps it.
+    void awaitExit(std::chrono::milliseconds limit);
     // Waits, reading nothing, until the child is blocked writing its standard output.
     void awaitBlockedOnOutput(std::chrono::milliseconds limit = std::chrono::seconds(20));
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -135,6 +137,51 @@ INSTANTIATE_TEST_SUITE_P(
         // A key left without a value at end of input is not carried out.
         Command{"a 1 b", prompts + "Inserting key:val a:1\na:1, \n" + prompts},
         Command{"", "key? "}, Command{" \n\t", "key? "}));
+
+// Hands out its text in the given pieces, one per refill, then fails as a broken device does.
+class FailingInput : public std::streambuf {
+public:
+    explicit FailingInput(std::vector<std::string> pieces_) : pieces(std::move(pieces_)) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (next == pieces.size()) {
+            throw std::ios_base::failure("read error");
+        }
+        std::string& piece = pieces[next++];
+        setg(piece.data(), piece.data(), piece.data() + piece.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::vector<std::string> pieces;
+    std::size_t next = 0;
+};
+
+TEST(Console, InputFailureCarriesOutNothingItCutShort)
+{
+    struct Case {
+        std::vector<std::string> pieces;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {{"a 1\nb 2"}, prompts + "Inserting key:val a:1\na:1, \n" + prompts + "\n"},
+        {{"a 1\nb"}, prompts + "Inserting key:val a:1\na:1, \n" + keyPrompt + "\n"},
+        {{"a 1\n"}, prompts + "Inserting key:val a:1\na:1, \n" + keyPrompt + "\n"},
+        {{"a 1", "2 b 3"}, prompts + "Inserting key:val a:12\na:12, \n" + prompts + "\n"},
+        {{}, keyPrompt + "\n"},
+    };
+    for (const Case& c : cases) {
+        FailingInput source(c.pieces);
+        std::istream in(&source);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(runConsole(in, out, err), 1);
+        EXPECT_EQ(out.str(), banner + c.output);
+        EXPECT_EQ(err.str(), "") << "the input's owner knows why it failed";
+    }
+}
 
 TEST(Console, HandlesAKeyOfManyMegabytes)
 {

@@ -155,6 +155,7 @@ TEST_P(SecondSignalTest, EndsARunBlockedOnItsOutputAtOnce)
     child.signal(GetParam().first);
     child.awaitDelivery(GetParam().first);
     child.signal(GetParam().second);
+    child.awaitExit(hangLimit);  // still reading nothing
     const Finished run = child.wait(hangLimit);
     EXPECT_TRUE(run.killedBy(GetParam().second)) << run.waitStatus;
 }
