@@ -114,10 +114,38 @@ std::int32_t parseValue(std::string_view token)
     return static_cast<std::int32_t>(signedValue < low ? low : signedValue);
 }
 
-int runConsole(std::istream& in, std::ostream& out, std::ostream& err)
+namespace {
+
+// Tells the watcher, if any, about the table for as long as it lives.
+class TableShown {
+public:
+    TableShown(const std::function<void(const SymbolTable*)>& watch_, const SymbolTable& st)
+        : watch(watch_)
+    {
+        show(&st);
+    }
+    ~TableShown() { show(nullptr); }
+    TableShown(const TableShown&) = delete;
+    TableShown& operator=(const TableShown&) = delete;
+
+private:
+    void show(const SymbolTable* table) const
+    {
+        if (watch) {
+            watch(table);
+        }
+    }
+    const std::function<void(const SymbolTable*)>& watch;
+};
+
+}  // namespace
+
+int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
+               const std::function<void(const SymbolTable*)>& watch)
 {
     writeText(out, banner);
     SymbolTable st(out);
+    const TableShown shown(watch, st);
     std::string key;
     std::string sval;
     std::streambuf& source = *in.rdbuf();

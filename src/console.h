@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string_view>
+
+class SymbolTable;
 
 // A value token as a base-10 number: optional sign, then digits up to the first non-digit;
 // no digits gives 0, and numbers beyond the 32-bit range saturate to its nearest end.
@@ -14,4 +17,7 @@ std::int32_t parseValue(std::string_view token);
 // Returns the exit status: 0, or 1 when memory for reading a token ran out (reported on
 // `err`) or the input failed by throwing std::ios_base::failure (left for its owner to
 // report). A command whose tokens a failure or a stop signal cut short is not carried out.
-int runConsole(std::istream& in, std::ostream& out, std::ostream& err);
+// `watch`, when given, is told the table whose keys the user may type while the loop runs,
+// and nothing (a null table) once it ends: that is all a key completer needs.
+int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
+               const std::function<void(const SymbolTable*)>& watch = {});

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <ios>
+#include <string_view>
 #include <poll.h>
 #include <unistd.h>
 
@@ -77,9 +78,29 @@ std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
     return count;
 }
 
+std::string FdOutBuf::takeUnfinishedLine()
+{
+    const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    const std::size_t lineEnd = pending.rfind('\n') + 1;  // 0 when there is no newline
+    std::string unfinished(pending.substr(lineEnd));
+    setp(buffer.data(), buffer.data() + buffer.size());
+    writeAll(pending.data(), lineEnd);
+    return unfinished;
+}
+
 int FdOutBuf::sync()
 {
     return drain() ? 0 : -1;
+}
+
+InputBuf::int_type InputBuf::endInput(long got)
+{
+    ended = true;
+    if (got < 0 && errno != 0) {
+        failure = errno;
+        throw std::ios_base::failure("read error");
+    }
+    return traits_type::eof();  // the end of input, or a stop signal, even at a prompt
 }
 
 FdInBuf::FdInBuf(int fd_, std::streambuf* flushFirst_, std::size_t capacity)
@@ -101,16 +122,11 @@ FdInBuf::int_type FdInBuf::underflow()
         return traits_type::eof();
     }
     const long got = readOrStop(fd, buffer.data(), buffer.size());
-    if (got > 0) {
-        setg(buffer.data(), buffer.data(), buffer.data() + got);
-        return traits_type::to_int_type(*gptr());
+    if (got <= 0) {
+        return endInput(got);
     }
-    ended = true;
-    if (got < 0 && errno != 0) {
-        failure = errno;
-        throw std::ios_base::failure("read error");
-    }
-    return traits_type::eof();  // the end of input, or a stop signal, even at a prompt
+    setg(buffer.data(), buffer.data(), buffer.data() + got);
+    return traits_type::to_int_type(*gptr());
 }
 
 // Why the wait looks like this: a handler that only sets a flag cannot wake a read() that
@@ -118,24 +134,34 @@ FdInBuf::int_type FdInBuf::underflow()
 // until ppoll() unblocks them atomically for the wait itself. A signal that arrived after
 // the check is then delivered inside ppoll(), which returns at once. The read() that follows
 // a ready descriptor does not block, so bulk input costs one ppoll() per large read.
-bool waitToRead(int fd)
+Wait waitToRead(int fd, const volatile std::sig_atomic_t* wake)
 {
     sigset_t waiting;
-    pthread_sigmask(SIG_BLOCK, &stopSignals(), &waiting);
-    bool ready = false;
-    while (!ready && !stopRequested()) {
+    pthread_sigmask(SIG_BLOCK, &waitSignals(), &waiting);
+    Wait outcome = Wait::ready;
+    while (true) {
+        if (stopRequested()) {
+            outcome = Wait::stopped;
+            break;
+        }
+        if (wake != nullptr && *wake != 0) {
+            outcome = Wait::woken;
+            break;
+        }
         pollfd request{fd, POLLIN, 0};
         const int result = ::ppoll(&request, 1, nullptr, &waiting);
         // Any answer but a signal, errors included, is for the read() to report.
-        ready = result > 0 || (result < 0 && errno != EINTR);
+        if (result > 0 || (result < 0 && errno != EINTR)) {
+            break;
+        }
     }
     pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
-    return ready;
+    return outcome;
 }
 
 long readOrStop(int fd, char* data, std::size_t size)
 {
-    while (waitToRead(fd)) {
+    while (waitToRead(fd) == Wait::ready) {
         const ssize_t got = ::read(fd, data, size);
         if (got >= 0) {
             return got;

@@ -2,10 +2,12 @@
 // refill first hands pending output to the system, so nothing shown waits behind a read.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <memory>
 #include <cstdlib>
 #include <streambuf>
+#include <string>
 
 // Bytes that report a shortage instead of throwing: at start-up memory can be too short even
 // for the exception that would report it. (Even nothrow `new` throws and catches inside.)
@@ -40,6 +42,10 @@ public:
     // errno of the first failed write, or 0. After a failure nothing more is written.
     int error() const noexcept { return failure; }
 
+    // Writes everything up to the last newline and returns the rest, the unfinished line,
+    // which is no longer pending: whoever reads next can show it as its own prompt.
+    std::string takeUnfinishedLine();
+
 protected:
     int_type overflow(int_type ch) override;
     std::streamsize xsputn(const char* data, std::streamsize count) override;
@@ -54,10 +60,29 @@ private:
     Storage buffer;
 };
 
-// Reads that end for good: once input has ended, failed or been stopped, every later refill
-// ends at once without asking the system again, as a terminal could otherwise hand out more
-// bytes after an end of file.
-class FdInBuf : public std::streambuf {
+// An input buffer that records how its input ended. Once input has ended, failed or been
+// stopped, every later refill ends at once without asking the system again, as a terminal
+// could otherwise hand out more bytes after an end of file.
+class InputBuf : public std::streambuf {
+public:
+    // errno of the read that failed, or 0. End of input is not a failure.
+    int error() const noexcept { return failure; }
+
+protected:
+    // Ends input after a refill that produced nothing: `got` is 0 at the end of input, or -1
+    // with errno set for a failure (errno 0 for a stop signal). A failure throws
+    // std::ios_base::failure, once: the bytes before it may be a token cut short, and only
+    // the reader can tell that from a clean end of input.
+    int_type endInput(long got);
+
+    bool ended = false;
+
+private:
+    int failure = 0;
+};
+
+// Input read from a file descriptor in large blocks.
+class FdInBuf : public InputBuf {
 public:
     // `flushFirst`, when given, is flushed before every read from `fd`; if that flush
     // fails, input ends, since nothing more can be shown to whoever is typing.
@@ -70,25 +95,21 @@ public:
     // False when there was no memory for the buffer; then it must not be used.
     bool ready() const noexcept { return buffer.size() > 0; }
 
-    // errno of the read that failed, or 0. End of input is not a failure.
-    int error() const noexcept { return failure; }
-
 protected:
-    // A failed read throws std::ios_base::failure, once: the bytes before it may be a token
-    // cut short, and only the reader can tell that from a clean end of input.
     int_type underflow() override;
 
 private:
     int fd;
-    int failure = 0;
-    bool ended = false;
     std::streambuf* flushFirst;
     Storage buffer;
 };
 
-// Waits until `fd` can be read without blocking, or a stop signal arrives; false for the
-// signal. Safe against a signal that lands at any moment before or during the wait.
-bool waitToRead(int fd);
+enum class Wait { ready, stopped, woken };
+
+// Waits until `fd` can be read without blocking (ready), a stop signal arrives (stopped), or
+// another handled signal has set `*wake` (woken). Safe against a signal that lands at any
+// moment before or during the wait.
+Wait waitToRead(int fd, const volatile std::sig_atomic_t* wake = nullptr);
 
 // One read of up to `size` bytes, after waitToRead: the count, 0 at end of input, or -1 with
 // errno set, either for a failure or (errno 0) for a stop signal. Retries what is transient.

@@ -4,6 +4,9 @@
 #include "options.h"
 #include "run_end.h"
 #include "stop_signal.h"
+#if SYMTAB_LINE_EDITING
+#include "line_editor.h"
+#endif
 
 #include <iostream>
 #include <new>
@@ -17,17 +20,43 @@ int reportOutOfMemory()
     return 1;
 }
 
-int runOnStandardStreams()
+int runPlain(FdOutBuf& outBuf)
 {
-    FdOutBuf outBuf(STDOUT_FILENO);
     FdInBuf inBuf(STDIN_FILENO, &outBuf);
-    if (!outBuf.ready() || !inBuf.ready()) {
+    if (!inBuf.ready()) {
         return reportOutOfMemory();
     }
     std::ostream out(&outBuf);
     std::istream in(&inBuf);
     const int status = runConsole(in, out, std::cerr);
     return finishRun(status, outBuf, inBuf);
+}
+
+#if SYMTAB_LINE_EDITING
+int runEdited(FdOutBuf& outBuf)
+{
+    LineEditorInBuf inBuf(outBuf);
+    std::ostream out(&outBuf);
+    std::istream in(&inBuf);
+    const int status =
+        runConsole(in, out, std::cerr, [&inBuf](const SymbolTable* table) { inBuf.completeFrom(table); });
+    inBuf.restoreTerminal();  // before a stop signal ends the process
+    return finishRun(status, outBuf, inBuf);
+}
+#endif
+
+int runOnStandardStreams()
+{
+    FdOutBuf outBuf(STDOUT_FILENO);
+    if (!outBuf.ready()) {
+        return reportOutOfMemory();
+    }
+#if SYMTAB_LINE_EDITING
+    if (lineEditingWanted()) {
+        return runEdited(outBuf);
+    }
+#endif
+    return runPlain(outBuf);
 }
 
 }  // namespace

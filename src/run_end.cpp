@@ -47,7 +47,7 @@ int finishOutput(int status, FdOutBuf& out)
     return status;
 }
 
-int finishRun(int status, FdOutBuf& out, const FdInBuf& in)
+int finishRun(int status, FdOutBuf& out, const InputBuf& in)
 {
     out.pubsync();
     if (stopRequested()) {

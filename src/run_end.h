@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-class FdInBuf;
+class InputBuf;
 class FdOutBuf;
 
 // Writes `message` to standard error in one piece, allocating nothing.
@@ -15,4 +15,4 @@ int finishOutput(int status, FdOutBuf& out);
 
 // Flushes `out`, then ends the process by a pending stop signal whatever became of the
 // output; otherwise reports the first I/O failure, a read before a write, as finishOutput.
-int finishRun(int status, FdOutBuf& out, const FdInBuf& in);
+int finishRun(int status, FdOutBuf& out, const InputBuf& in);

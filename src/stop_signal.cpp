@@ -70,9 +70,14 @@ void installSignalHandlers()
     std::signal(SIGPIPE, SIG_DFL);
 }
 
-const sigset_t& stopSignals() noexcept
+const sigset_t& waitSignals() noexcept
 {
     return handled;
+}
+
+void addWaitSignal(int signalNumber) noexcept
+{
+    sigaddset(&handled, signalNumber);
 }
 
 bool stopRequested() noexcept

@@ -9,9 +9,12 @@
 // reader ends the run quietly. Signals ignored at start stay ignored.
 void installSignalHandlers();
 
-// The stop signals whose handlers are installed, for code that must block them while it
-// decides to wait.
-const sigset_t& stopSignals() noexcept;
+// The signals a wait for input must not miss, for code that blocks them while it decides
+// to wait: the stop signals whose handlers are installed, and those added below.
+const sigset_t& waitSignals() noexcept;
+
+// Adds a signal, whose handler the caller installs, to those a wait must not miss.
+void addWaitSignal(int signalNumber) noexcept;
 
 // True once a stop signal has arrived.
 bool stopRequested() noexcept;

@@ -102,7 +102,7 @@ Child::Child(const Spawn& spawn)
     }
     argv.push_back(nullptr);
 
-    if (spawn.channel == Channel::terminal) {
+    if (spawn.channel != Channel::pipes) {
         int err[2] = {-1, -1};
         if (spawn.errorsApart) {
             EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
@@ -114,6 +114,7 @@ Child::Child(const Spawn& spawn)
             if (spawn.errorsApart) {
                 ::dup2(err[1], STDERR_FILENO);
             }
+            ::setenv("TERM", spawn.channel == Channel::editing ? "xterm" : "dumb", 1);
             setEnvironment(spawn.env);
             execOrDie(argv);
         }
@@ -247,6 +248,27 @@ std::string Child::readUntil(std::string_view expected, std::chrono::millisecond
     }
     result.out += unread;
     return std::exchange(unread, {});
+}
+
+std::string Child::readUntilContaining(std::string_view expected, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (unread.find(expected) == std::string::npos) {
+        if (!pump(deadline)) {
+            ADD_FAILURE() << "no output containing [" << expected.substr(0, 200) << "] within "
+                          << limit.count() << " ms; got [" << unread.substr(0, 2000) << "]";
+            break;
+        }
+    }
+    result.out += unread;
+    return std::exchange(unread, {});
+}
+
+termios Child::terminalModes() const
+{
+    termios modes{};
+    EXPECT_EQ(::tcgetattr(input, &modes), 0) << "the master side reads the terminal's modes";
+    return modes;
 }
 
 std::string Child::readAtLeast(std::size_t count, std::chrono::milliseconds limit)

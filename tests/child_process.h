@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <termios.h>
 #include <vector>
 
-enum class Channel { pipes, terminal };
+// How the child's standard streams are connected: pipes, or a pseudo-terminal described
+// to it as one it cannot drive (TERM=dumb), or as one it can (TERM=xterm).
+enum class Channel { pipes, terminal, editing };
 
 struct Finished {
     std::string out;
@@ -51,6 +54,13 @@ public:
     std::string readUntil(std::string_view expected,
                           std::chrono::milliseconds limit = std::chrono::seconds(20));
     pid_t id() const noexcept { return pid; }
+
+    // Reads standard output until it contains `expected` since the last call, and returns all
+    // that was read; on a terminal that draws its own screen the end is not exact.
+    std::string readUntilContaining(std::string_view expected,
+                                    std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // The pseudo-terminal's modes as they are now, for a child on a terminal.
+    struct termios terminalModes() const;
 
     // Reads until at least `count` more bytes of standard output have arrived.
     std::string readAtLeast(std::size_t count,

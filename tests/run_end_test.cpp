@@ -32,6 +32,9 @@ class WaitTest : public ::testing::TestWithParam<Channel> {};
 
 TEST_P(WaitTest, StopSignalJustBeforeTheWaitEndsTheRunAtOnce)
 {
+    if (GetParam() == Channel::editing) {
+        SKIP_WITHOUT_LINE_EDITING();
+    }
     // The signal is raised inside the program just before its second wait for input, after
     // any check of a flag: only a wait that cannot miss it ends the run.
     Child child(Spawn{.channel = GetParam(), .env = withFaults({"SYMTAB_FAULT_SIGNAL_AT_WAIT=2"})});
@@ -42,9 +45,12 @@ TEST_P(WaitTest, StopSignalJustBeforeTheWaitEndsTheRunAtOnce)
 
 TEST_P(WaitTest, InterruptAtAPromptKeepsEverythingShownAndEndsByTheSignal)
 {
+    if (GetParam() == Channel::editing) {
+        SKIP_WITHOUT_LINE_EDITING();
+    }
     Child child(Spawn{.channel = GetParam()});
     play(child, GetParam(), {{"", banner + keyPrompt}, {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
-    if (GetParam() == Channel::terminal) {
+    if (GetParam() != Channel::pipes) {
         child.send("\x03");  // the terminal turns Ctrl-C into SIGINT
     } else {
         child.signal(SIGINT);
@@ -59,7 +65,8 @@ TEST_P(WaitTest, InterruptAtAPromptKeepsEverythingShownAndEndsByTheSignal)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, WaitTest, ::testing::Values(Channel::pipes, Channel::terminal),
+INSTANTIATE_TEST_SUITE_P(Channels, WaitTest,
+                         ::testing::Values(Channel::pipes, Channel::terminal, Channel::editing),
                          channelName);
 
 TEST(StopSignal, InsideATokenCarriesNothingOut)

@@ -78,13 +78,20 @@ struct Step {
 
 // Types each step and waits, with a time limit, for its whole answer, echo included on a
 // terminal. An answer held back in a buffer never arrives, so the step fails.
+// With line editing the screen around the answer is the editor's, so only the answer is
+// looked for; typing must wait for the prompt, since keys typed while the program writes
+// would reach the terminal's own line handling.
 inline void play(Child& child, Channel channel, const std::vector<Step>& steps)
 {
-    const bool terminal = channel == Channel::terminal;
     for (const Step& step : steps) {
         if (!step.typed.empty()) {
             child.send(step.typed);
         }
+        if (channel == Channel::editing) {
+            child.readUntilContaining(onTerminal(step.answer));
+            continue;
+        }
+        const bool terminal = channel == Channel::terminal;
         const std::string echo = terminal ? onTerminal(step.typed) : "";
         const std::string answer = terminal ? onTerminal(step.answer) : step.answer;
         EXPECT_EQ(child.readUntil(answer), echo + answer) << "after typing " << step.typed;
@@ -93,5 +100,28 @@ inline void play(Child& child, Channel channel, const std::vector<Step>& steps)
 
 inline std::string channelName(const ::testing::TestParamInfo<Channel>& p)
 {
-    return p.param == Channel::pipes ? "Pipes" : "Terminal";
+    switch (p.param) {
+    case Channel::pipes:
+        return "Pipes";
+    case Channel::terminal:
+        return "Terminal";
+    case Channel::editing:
+        return "Editing";
+    }
+    return "Unknown";
 }
+
+// Line editing is built in only when libedit was found; its tests say so rather than pass.
+inline bool lineEditingBuiltIn()
+{
+#if SYMTAB_LINE_EDITING
+    return true;
+#else
+    return false;
+#endif
+}
+
+#define SKIP_WITHOUT_LINE_EDITING()                                                          \
+    if (!lineEditingBuiltIn()) {                                                             \
+        GTEST_SKIP() << "symtab was built without libedit, so line editing is off";          \
+    }

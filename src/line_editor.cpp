@@ -1,0 +1,397 @@
+// Reads lines through libedit, with the program's own wait, signals and terminal handling.
+#include "line_editor.h"
+
+#include "stop_signal.h"
+#include "symbol_table.h"
+
+#include <histedit.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The terminal as it was found, for every way out, signal handlers included.
+termios originalModes{};
+// Set by handlers: the screen must be redrawn, or re-measured and redrawn.
+volatile std::sig_atomic_t redrawWanted = 0;
+volatile std::sig_atomic_t resizeWanted = 0;
+volatile std::sig_atomic_t woken = 0;
+
+extern "C" void restoreOriginalModes()
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+}
+
+extern "C" void onResize(int)
+{
+    resizeWanted = 1;
+    woken = 1;
+}
+
+// Ctrl-Z: libedit's own handling (EL_SIGNAL) would re-send every signal to the whole process
+// group, so suspension is done here. The terminal goes back to its normal modes for the
+// shell, the process stops, and on `fg` the editor's modes return and the line is redrawn.
+extern "C" void onSuspend(int signalNumber)
+{
+    const int savedErrno = errno;
+    termios editing{};
+    const bool haveModes = tcgetattr(STDIN_FILENO, &editing) == 0;
+    restoreOriginalModes();
+
+    struct sigaction suspend {};
+    suspend.sa_handler = SIG_DFL;
+    sigemptyset(&suspend.sa_mask);
+    struct sigaction ours {};
+    sigaction(signalNumber, &suspend, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signalNumber);  // stops here until continued
+    sigaction(signalNumber, &ours, nullptr);
+
+    if (haveModes) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &editing);
+    }
+    redrawWanted = 1;
+    woken = 1;
+    errno = savedErrno;
+}
+
+void handle(int signalNumber, void (*handler)(int))
+{
+    struct sigaction previous {};
+    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+        return;  // as for a shell that runs us without job control
+    }
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(signalNumber, &action, nullptr);
+    addWaitSignal(signalNumber);
+}
+
+bool isSpaceByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// `text` cut back so that it does not end inside a UTF-8 character.
+std::string_view wholeCharacters(std::string_view text)
+{
+    std::size_t end = text.size();
+    std::size_t start = end;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
+        --start;
+    }
+    if (start == 0) {
+        return text;
+    }
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (end - (start - 1) < length) {
+        end = start - 1;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace
+
+bool lineEditingWanted()
+{
+    const char* term = std::getenv("TERM");
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && term != nullptr &&
+           *term != '\0' && std::string_view(term) != "dumb";
+}
+
+struct LineEditorInBuf::Editor {
+    EditLine* el = nullptr;
+    History* history = nullptr;
+    std::string prompt;
+    const SymbolTable* table = nullptr;
+
+    // Bytes read but not yet decoded, and the decoding state between calls.
+    char pending[4096];
+    std::size_t pendingAt = 0;
+    std::size_t pendingEnd = 0;
+    std::mbstate_t decoding{};
+    enum class End { none, input, failure, stop } end = End::none;
+    int failure = 0;
+
+    // What the line looked like at the last Tab that found nothing more to add.
+    std::string lastTabLine;
+    std::size_t lastTabCursor = 0;
+    bool lastTabListable = false;
+
+    static Editor& of(EditLine* el)
+    {
+        void* data = nullptr;
+        el_get(el, EL_CLIENTDATA, &data);
+        return *static_cast<Editor*>(data);
+    }
+
+    static char* showPrompt(EditLine* el) { return of(el).prompt.data(); }
+
+    static int readCharacter(EditLine* el, wchar_t* c) { return of(el).nextCharacter(c); }
+
+    static unsigned char complete(EditLine* el, int) { return of(el).completeKey(); }
+
+    // Ctrl-D: the end of input on an empty line, without libedit's echo of "^D"; elsewhere it
+    // deletes the character under the cursor.
+    static unsigned char endOrDelete(EditLine* el, int)
+    {
+        const LineInfo* info = el_line(el);
+        if (info->buffer == info->lastchar) {
+            return CC_EOF;
+        }
+        if (info->cursor == info->lastchar) {
+            return CC_ERROR;
+        }
+        el_cursor(el, 1);
+        el_deletestr(el, 1);
+        return CC_REFRESH;
+    }
+
+    // The next byte typed, waiting for it as the plain input does; false at the end.
+    bool nextByte(char& byte)
+    {
+        while (pendingAt == pendingEnd) {
+            const Wait wait = waitToRead(STDIN_FILENO, &woken);
+            if (wait == Wait::stopped) {
+                end = End::stop;
+                return false;
+            }
+            if (wait == Wait::woken) {
+                catchUp();
+                continue;
+            }
+            const ssize_t got = ::read(STDIN_FILENO, pending, sizeof pending);
+            if (got > 0) {
+                pendingAt = 0;
+                pendingEnd = static_cast<std::size_t>(got);
+            } else if (got == 0) {
+                end = End::input;
+                return false;
+            } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+                failure = errno;
+                end = End::failure;
+                return false;
+            }
+        }
+        byte = pending[pendingAt++];
+        return true;
+    }
+
+    // libedit asks for wide characters, so UTF-8 is decoded here, across reads.
+    int nextCharacter(wchar_t* c)
+    {
+        for (char byte = 0; nextByte(byte);) {
+            const std::size_t used = std::mbrtowc(c, &byte, 1, &decoding);
+            if (used == static_cast<std::size_t>(-2)) {
+                continue;  // inside a character
+            }
+            if (used == static_cast<std::size_t>(-1)) {
+                decoding = {};  // not a character in this locale: dropped
+                continue;
+            }
+            if (used == 0) {
+                *c = L'\0';
+            }
+            return 1;
+        }
+        return end == End::input ? 0 : -1;
+    }
+
+    void catchUp()
+    {
+        woken = 0;
+        if (resizeWanted != 0) {
+            resizeWanted = 0;
+            el_resize(el);  // the line re-wraps to the new width as it is redrawn
+        }
+        if (redrawWanted != 0) {
+            redrawWanted = 0;
+            el_set(el, EL_REFRESH);
+        }
+    }
+
+    // Remembers the line as this Tab left it, when a further Tab could list candidates.
+    void rememberTab(bool couldList)
+    {
+        const LineInfo* info = el_line(el);
+        lastTabLine.assign(couldList ? info->buffer : "",
+                           couldList ? static_cast<std::size_t>(info->lastchar - info->buffer) : 0);
+        lastTabCursor = static_cast<std::size_t>(info->cursor - info->buffer);
+        lastTabListable = couldList;
+    }
+
+    bool sameAsLastTab() const
+    {
+        const LineInfo* info = el_line(el);
+        return lastTabListable &&
+               std::string_view(info->buffer,
+                                static_cast<std::size_t>(info->lastchar - info->buffer)) ==
+                   lastTabLine &&
+               static_cast<std::size_t>(info->cursor - info->buffer) == lastTabCursor;
+    }
+
+    unsigned char completeKey()
+    {
+        const LineInfo* info = el_line(el);
+        const std::string_view before(info->buffer,
+                                      static_cast<std::size_t>(info->cursor - info->buffer));
+        std::size_t wordStart = before.size();
+        while (wordStart > 0 && !isSpaceByte(before[wordStart - 1])) {
+            --wordStart;
+        }
+        const std::string_view word = before.substr(wordStart);
+
+        std::vector<std::string_view> matches;
+        for (const Node* node = table ? table->first() : nullptr; node; node = node->next.get()) {
+            const std::string_view key = node->key;
+            if (key.starts_with(word) && key.find('\0') == std::string_view::npos) {
+                matches.push_back(key);
+            }
+        }
+        if (matches.empty()) {
+            return CC_ERROR;
+        }
+        std::string_view common = matches.front();
+        for (const std::string_view key : matches) {
+            std::size_t same = 0;
+            while (same < common.size() && same < key.size() && common[same] == key[same]) {
+                ++same;
+            }
+            common = common.substr(0, same);
+        }
+        std::string addition(wholeCharacters(common).substr(word.size()));
+        if (matches.size() == 1) {
+            addition += ' ';
+        }
+        if (!addition.empty()) {
+            if (el_insertstr(el, addition.c_str()) != 0) {
+                return CC_ERROR;
+            }
+            rememberTab(matches.size() > 1);
+            return CC_REFRESH;
+        }
+        // Nothing more to add: a second Tab in the same place lists the candidates.
+        if (!sameAsLastTab()) {
+            rememberTab(true);
+            return CC_ERROR;
+        }
+        std::string listing = "\n";
+        for (const std::string_view key : matches) {
+            listing.append(key).append("  ");
+        }
+        listing.back() = '\n';
+        std::fwrite(listing.data(), 1, listing.size(), stdout);
+        std::fflush(stdout);
+        return CC_REDISPLAY;
+    }
+};
+
+LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
+    : out(out_), editor(std::make_unique<Editor>())
+{
+    std::setlocale(LC_CTYPE, "");  // so that UTF-8 keys are edited as characters
+    tcgetattr(STDIN_FILENO, &originalModes);
+    setForcedEndHook(restoreOriginalModes);
+    handle(SIGTSTP, onSuspend);
+    handle(SIGWINCH, onResize);
+
+    Editor& e = *editor;
+    e.el = el_init("symtab", stdin, stdout, stderr);
+    e.history = history_init();
+    HistEvent event;
+    history(e.history, &event, H_SETSIZE, 1000);
+    history(e.history, &event, H_SETUNIQUE, 1);
+    el_set(e.el, EL_CLIENTDATA, &e);
+    el_set(e.el, EL_EDITOR, "emacs");
+    el_set(e.el, EL_SIGNAL, 0);
+    el_set(e.el, EL_HIST, history, e.history);
+    el_set(e.el, EL_PROMPT, &Editor::showPrompt);
+    el_set(e.el, EL_GETCFN, &Editor::readCharacter);
+    el_set(e.el, EL_ADDFN, "symtab-complete", "Complete a key from the table", &Editor::complete);
+    el_set(e.el, EL_BIND, "^I", "symtab-complete", static_cast<char*>(nullptr));
+    el_set(e.el, EL_BIND, "^R", "em-inc-search-prev", static_cast<char*>(nullptr));
+    el_set(e.el, EL_ADDFN, "symtab-eof-or-delete", "End input or delete a character",
+           &Editor::endOrDelete);
+    el_set(e.el, EL_BIND, "^D", "symtab-eof-or-delete", static_cast<char*>(nullptr));
+    // Home, End and Delete as the common terminals send them.
+    for (const char* home : {"\033[H", "\033OH", "\033[1~", "\033[7~"}) {
+        el_set(e.el, EL_BIND, home, "ed-move-to-beg", static_cast<char*>(nullptr));
+    }
+    for (const char* end : {"\033[F", "\033OF", "\033[4~", "\033[8~"}) {
+        el_set(e.el, EL_BIND, end, "ed-move-to-end", static_cast<char*>(nullptr));
+    }
+    el_set(e.el, EL_BIND, "\033[3~", "ed-delete-next-char", static_cast<char*>(nullptr));
+    setg(line.data(), line.data(), line.data());
+}
+
+LineEditorInBuf::~LineEditorInBuf()
+{
+    restoreTerminal();
+    // el_end would restore the terminal itself with TCSAFLUSH, throwing away what was typed
+    // ahead for the shell; with editing off it leaves the terminal alone.
+    el_set(editor->el, EL_EDITMODE, 0);
+    el_end(editor->el);
+    history_end(editor->history);
+    setForcedEndHook(nullptr);
+}
+
+void LineEditorInBuf::completeFrom(const SymbolTable* table) noexcept
+{
+    editor->table = table;
+}
+
+void LineEditorInBuf::restoreTerminal() noexcept
+{
+    restoreOriginalModes();
+}
+
+LineEditorInBuf::int_type LineEditorInBuf::underflow()
+{
+    if (gptr() < egptr()) {
+        return traits_type::to_int_type(*gptr());
+    }
+    if (ended) {
+        return traits_type::eof();
+    }
+    Editor& e = *editor;
+    e.prompt = out.takeUnfinishedLine();
+    if (out.error() != 0) {
+        ended = true;
+        return traits_type::eof();
+    }
+    int count = 0;
+    const char* got = el_gets(e.el, &count);
+    if (got == nullptr || count <= 0) {
+        // libedit ends a line alike for the end of input, a failure and a stop; the reader
+        // knows which.
+        errno = e.end == Editor::End::failure ? e.failure : 0;
+        return endInput(e.end == Editor::End::failure || e.end == Editor::End::stop ? -1 : 0);
+    }
+    line.assign(got, static_cast<std::size_t>(count));
+    if (line.find_first_not_of(" \t\n\r\v\f") != std::string::npos) {
+        std::string entry = line;
+        if (entry.ends_with('\n')) {
+            entry.pop_back();
+        }
+        HistEvent event;
+        history(e.history, &event, H_ENTER, entry.c_str());
+    }
+    setg(line.data(), line.data(), line.data() + line.size());
+    return traits_type::to_int_type(*gptr());
+}

@@ -1,0 +1,40 @@
+// Input typed at a terminal through libedit: editing, history in memory, key completion.
+#pragma once
+
+#include "fd_stream.h"
+
+#include <memory>
+#include <string>
+
+class SymbolTable;
+
+// True when line editing should be used: standard input and output are both terminals, and
+// TERM names one that can be driven (set, not empty, not "dumb"), and libedit is built in.
+bool lineEditingWanted();
+
+// Lines read through libedit. At each refill the unfinished last line of pending output, a
+// prompt, becomes the editor's prompt instead of being written; the rest is written first.
+class LineEditorInBuf : public InputBuf {
+public:
+    explicit LineEditorInBuf(FdOutBuf& out);
+    ~LineEditorInBuf() override;
+
+    LineEditorInBuf(const LineEditorInBuf&) = delete;
+    LineEditorInBuf& operator=(const LineEditorInBuf&) = delete;
+
+    // Tab completes from this table's keys; none while it is null.
+    void completeFrom(const SymbolTable* table) noexcept;
+
+    // Puts the terminal back as it was found. Also done on destruction.
+    void restoreTerminal() noexcept;
+
+    struct Editor;
+
+protected:
+    int_type underflow() override;
+
+private:
+    FdOutBuf& out;
+    std::unique_ptr<Editor> editor;
+    std::string line;
+};
