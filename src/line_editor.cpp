@@ -323,11 +323,12 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
     el_set(e.el, EL_HIST, history, e.history);
     el_set(e.el, EL_PROMPT, &Editor::showPrompt);
     el_set(e.el, EL_GETCFN, &Editor::readCharacter);
-    el_set(e.el, EL_ADDFN, "symtab-complete", "Complete a key from the table", &Editor::complete);
+    // The wide form: the narrow one keeps copies of the names that el_end never frees.
+    el_wset(e.el, EL_ADDFN, L"symtab-complete", L"Complete a key from the table", &Editor::complete);
     el_set(e.el, EL_BIND, "^I", "symtab-complete", static_cast<char*>(nullptr));
     el_set(e.el, EL_BIND, "^R", "em-inc-search-prev", static_cast<char*>(nullptr));
-    el_set(e.el, EL_ADDFN, "symtab-eof-or-delete", "End input or delete a character",
-           &Editor::endOrDelete);
+    el_wset(e.el, EL_ADDFN, L"symtab-eof-or-delete", L"End input or delete a character",
+            &Editor::endOrDelete);
     el_set(e.el, EL_BIND, "^D", "symtab-eof-or-delete", static_cast<char*>(nullptr));
     // Home, End and Delete as the common terminals send them.
     for (const char* home : {"\033[H", "\033OH", "\033[1~", "\033[7~"}) {
