@@ -106,6 +106,42 @@ std::string_view wholeCharacters(std::string_view text)
     return text.substr(0, end);
 }
 
+extern "C" unsigned char ignoreKey(EditLine*, int)
+{
+    return CC_NORM;
+}
+
+// libedit knows the arrows, but takes the first bytes of any other key's escape sequence as a
+// prefix and types the rest into the line. The keys that terminals commonly send are bound to
+// nothing, so that no key ever turns into bytes of a key; Ctrl-Left and Ctrl-Right move by
+// words.
+void ignoreOtherKeys(EditLine* el)
+{
+    el_wset(el, EL_ADDFN, L"symtab-ignore", L"Ignore a key", &ignoreKey);
+    const auto bind = [el](const std::string& keys, const char* function) {
+        el_set(el, EL_BIND, keys.c_str(), function, static_cast<char*>(nullptr));
+    };
+    const std::string csi = "\033[";
+    for (const int code : {2, 3, 5, 6, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24}) {
+        if (code != 3) {
+            bind(csi + std::to_string(code) + "~", "symtab-ignore");
+        }
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            bind(csi + std::to_string(code) + ";" + std::to_string(modifier) + "~", "symtab-ignore");
+        }
+    }
+    for (const char key : std::string_view("ABCDHFPQRS")) {
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            bind(csi + "1;" + std::to_string(modifier) + key, "symtab-ignore");
+        }
+    }
+    for (const char key : std::string_view("PQRS")) {
+        bind(std::string("\033O") + key, "symtab-ignore");  // F1 to F4
+    }
+    bind(csi + "1;5C", "em-next-word");
+    bind(csi + "1;5D", "ed-prev-word");
+}
+
 }  // namespace
 
 bool lineEditingWanted()
@@ -338,6 +374,7 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
         el_set(e.el, EL_BIND, end, "ed-move-to-end", static_cast<char*>(nullptr));
     }
     el_set(e.el, EL_BIND, "\033[3~", "ed-delete-next-char", static_cast<char*>(nullptr));
+    ignoreOtherKeys(e.el);
     setg(line.data(), line.data(), line.data());
 }
 

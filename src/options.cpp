@@ -16,8 +16,9 @@ namespace {
 constexpr std::string_view usage =
     "Usage: symtab [--help | --version]\n"
     "\n"
-    "Keep a symbol table of text keys and 32-bit signed integers in memory for one run.\n"
-    "Commands are read from standard input as pairs of whitespace-separated tokens:\n"
+    "Keep a symbol table of text keys and 32-bit signed integers in memory for one\n"
+    "run. Commands are read from standard input as pairs of whitespace-separated\n"
+    "tokens:\n"
     "\n"
     "  KEY NUMBER   insert KEY with NUMBER, or overwrite its value\n"
     "  KEY x        delete KEY\n"
@@ -27,6 +28,14 @@ constexpr std::string_view usage =
     "line, newest entry first. Numbers beyond the 32-bit range saturate to its ends.\n"
     "The run ends at end of input (Ctrl-D at a terminal), with status 0.\n"
     "\n"
+#if SYMTAB_LINE_EDITING
+    "Line editing is on when standard input and output are both terminals and TERM\n"
+    "is set and not \"dumb\". Left, Right, Home, End, Backspace, Delete, Ctrl-A,\n"
+    "Ctrl-E, Ctrl-U, Ctrl-W and Ctrl-K edit the line; Up, Down and Ctrl-R recall the\n"
+    "lines of this run, which are never saved; Tab completes a key from the table,\n"
+    "and a second Tab lists the keys that match.\n"
+    "\n"
+#endif
     "Example:\n"
     "  printf 'pear 7\\npear ?\\n' | symtab\n"
     "\n"

@@ -3,6 +3,7 @@
 # hold the program and a man page that renders without a warning.
 set -euo pipefail
 build=$1
+editing=$2  # with-libedit or without-libedit
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -32,6 +33,13 @@ contents=$(dpkg-deb -c "$deb")
 grep -q ' \./usr/bin/symtab$' <<<"$contents" || fail "the package lacks usr/bin/symtab: $contents"
 grep -q ' \./usr/share/man/man1/symtab\.1' <<<"$contents" || fail "the package lacks the man page"
 [ "$(dpkg-deb -f "$deb" Package)" = symtab ] || fail "package name"
+depends=$(dpkg-deb -f "$deb" Depends)
+if [ "$editing" = with-libedit ]; then
+    grep -q 'libedit2' <<<"$depends" || fail "built with libedit, but the package depends on: $depends"
+    "$program" --help | grep -q 'Tab completes' || fail "--help does not describe line editing"
+else
+    ! grep -q 'libedit' <<<"$depends" || fail "built without libedit, yet depends on: $depends"
+fi
 dpkg-deb -x "$deb" "$scratch/unpacked"
 copyright=$scratch/unpacked/usr/share/doc/symtab/copyright
 [ -f "$copyright" ] || fail "the package lacks usr/share/doc/symtab/copyright"
