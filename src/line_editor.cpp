@@ -350,6 +350,9 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
     Editor& e = *editor;
     e.el = el_init("symtab", stdin, stdout, stderr);
     e.history = history_init();
+    if (e.el == nullptr || e.history == nullptr) {
+        return;
+    }
     HistEvent event;
     history(e.history, &event, H_SETSIZE, 1000);
     history(e.history, &event, H_SETUNIQUE, 1);
@@ -381,12 +384,21 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
 LineEditorInBuf::~LineEditorInBuf()
 {
     restoreTerminal();
-    // el_end would restore the terminal itself with TCSAFLUSH, throwing away what was typed
-    // ahead for the shell; with editing off it leaves the terminal alone.
-    el_set(editor->el, EL_EDITMODE, 0);
-    el_end(editor->el);
-    history_end(editor->history);
     setForcedEndHook(nullptr);
+    if (editor->el != nullptr) {
+        // el_end would restore the terminal itself with TCSAFLUSH, throwing away what was
+        // typed ahead for the shell; with editing off it leaves the terminal alone.
+        el_set(editor->el, EL_EDITMODE, 0);
+        el_end(editor->el);
+    }
+    if (editor->history != nullptr) {
+        history_end(editor->history);
+    }
+}
+
+bool LineEditorInBuf::ready() const noexcept
+{
+    return editor->el != nullptr && editor->history != nullptr;
 }
 
 void LineEditorInBuf::completeFrom(const SymbolTable* table) noexcept

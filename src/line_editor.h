@@ -22,6 +22,9 @@ public:
     LineEditorInBuf(const LineEditorInBuf&) = delete;
     LineEditorInBuf& operator=(const LineEditorInBuf&) = delete;
 
+    // False when libedit could not take the terminal; then it must not be used.
+    bool ready() const noexcept;
+
     // Tab completes from this table's keys; none while it is null.
     void completeFrom(const SymbolTable* table) noexcept;
 

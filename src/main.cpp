@@ -36,6 +36,9 @@ int runPlain(FdOutBuf& outBuf)
 int runEdited(FdOutBuf& outBuf)
 {
     LineEditorInBuf inBuf(outBuf);
+    if (!inBuf.ready()) {
+        return runPlain(outBuf);  // the terminal still works without an editor
+    }
     std::ostream out(&outBuf);
     std::istream in(&inBuf);
     const int status =

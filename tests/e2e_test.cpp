@@ -18,7 +18,6 @@ using namespace std::string_literals;
 
 namespace {
 
-
 struct Transcript {
     const char* name;
     std::string input;
