@@ -4,8 +4,8 @@
 
 #include <csignal>
 #include <cstddef>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <streambuf>
 #include <string>
 
@@ -111,6 +111,7 @@ enum class Wait { ready, stopped, woken };
 // moment before or during the wait.
 Wait waitToRead(int fd, const volatile std::sig_atomic_t* wake = nullptr);
 
-// One read of up to `size` bytes, after waitToRead: the count, 0 at end of input, or -1 with
-// errno set, either for a failure or (errno 0) for a stop signal. Retries what is transient.
+// Waits as waitToRead does, then reads up to `size` bytes: the count, 0 at the end of input,
+// or -1 with errno set for a failure, or with errno 0 for a stop signal. Retries what is
+// transient.
 long readOrStop(int fd, char* data, std::size_t size);

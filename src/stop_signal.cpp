@@ -10,7 +10,7 @@ namespace {
 constexpr int stopSignalNumbers[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t pendingSignal = 0;
 void (*volatile forcedEndHook)() = nullptr;
-sigset_t handled;
+sigset_t waitedFor;  // the stop signals handled here, and the wake-ups added
 
 [[noreturn]] void dieBy(int signalNumber)
 {
@@ -55,7 +55,7 @@ void handleUnlessIgnored(int signalNumber)
     }
     action.sa_flags = 0;  // no SA_RESTART: a blocked write must return to be retried or ended
     if (sigaction(signalNumber, &action, nullptr) == 0) {
-        sigaddset(&handled, signalNumber);
+        sigaddset(&waitedFor, signalNumber);
     }
 }
 
@@ -63,7 +63,7 @@ void handleUnlessIgnored(int signalNumber)
 
 void installSignalHandlers()
 {
-    sigemptyset(&handled);
+    sigemptyset(&waitedFor);
     for (const int signalNumber : stopSignalNumbers) {
         handleUnlessIgnored(signalNumber);
     }
@@ -72,12 +72,12 @@ void installSignalHandlers()
 
 const sigset_t& waitSignals() noexcept
 {
-    return handled;
+    return waitedFor;
 }
 
 void addWaitSignal(int signalNumber) noexcept
 {
-    sigaddset(&handled, signalNumber);
+    sigaddset(&waitedFor, signalNumber);
 }
 
 bool stopRequested() noexcept
