@@ -253,15 +253,20 @@ std::string Child::readUntil(std::string_view expected, std::chrono::millisecond
 std::string Child::readUntilContaining(std::string_view expected, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (unread.find(expected) == std::string::npos) {
+    std::size_t found = unread.find(expected);
+    while (found == std::string::npos) {
         if (!pump(deadline)) {
             ADD_FAILURE() << "no output containing [" << expected.substr(0, 200) << "] within "
                           << limit.count() << " ms; got [" << unread.substr(0, 2000) << "]";
             break;
         }
+        found = unread.find(expected, unread.size() - std::min(unread.size(), expected.size() + 65536));
     }
-    result.out += unread;
-    return std::exchange(unread, {});
+    const std::size_t taken = found == std::string::npos ? unread.size() : found + expected.size();
+    std::string seen = unread.substr(0, taken);
+    unread.erase(0, taken);
+    result.out += seen;
+    return seen;
 }
 
 termios Child::terminalModes() const

@@ -55,8 +55,9 @@ public:
                           std::chrono::milliseconds limit = std::chrono::seconds(20));
     pid_t id() const noexcept { return pid; }
 
-    // Reads standard output until it contains `expected` since the last call, and returns all
-    // that was read; on a terminal that draws its own screen the end is not exact.
+    // Reads standard output until it contains `expected` since the last call, and returns what
+    // came up to the end of it; the rest is kept for the next call. For a terminal that draws
+    // its own screen, where what comes around an answer is not exact.
     std::string readUntilContaining(std::string_view expected,
                                     std::chrono::milliseconds limit = std::chrono::seconds(20));
     // The pseudo-terminal's modes as they are now, for a child on a terminal.

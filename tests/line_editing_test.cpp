@@ -99,6 +99,39 @@ TEST_F(LineEditing, KeepsUtf8KeysAsTheirBytes)
                  valPrompt + "Inserting key:val crème:5\ncrème:5, \n");
 }
 
+TEST_F(LineEditing, SuspendsWithTheTerminalInItsNormalModesAndRedrawsOnResuming)
+{
+    // A shell with job control, as a user has: it stops the program on Ctrl-Z and resumes it.
+    // It is one that leaves the terminal's modes alone, as bash would reset them itself.
+    Child shell(Spawn{.args = {"-i"},
+                      .channel = Channel::editing,
+                      .underLauncher = false,
+                      .program = "/bin/dash",
+                      .env = {"PS1=shell$ ", "SYMTAB=" + programPath(), "LC_ALL=C.UTF-8"}});
+    shell.readUntilContaining("shell$ ");
+    shell.send("\"$SYMTAB\"\r");
+    shell.readUntilContaining(onTerminal(banner) + keyPrompt);
+    shell.send("half");
+    shell.readUntilContaining("half");
+    shell.send("\x1a");
+    shell.readUntilContaining("Stopped");
+    shell.readUntilContaining("shell$ ");
+    shell.send("stty -a; echo end-of-$((6 * 7))\r");  // the echo of the line does not match
+    const std::string modes = shell.readUntilContaining("end-of-42");
+    shell.readUntilContaining("shell$ ");
+    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+    shell.send("fg\r");
+    shell.readUntilContaining(keyPrompt + "half");  // drawn again, ready for more
+    shell.send("way 3\r");
+    shell.readUntilContaining(onTerminal("Inserting key:val halfway:3\nhalfway:3, \n"));
+    shell.send("\x04");
+    shell.readUntilContaining("shell$ ");
+    shell.send("exit\r");
+    const Finished run = shell.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
 TEST_F(LineEditing, PutsTheTerminalBackOnEveryWayOut)
 {
     struct Way {
