@@ -425,6 +425,9 @@ LineEditorInBuf::int_type LineEditorInBuf::underflow()
         ended = true;
         return traits_type::eof();
     }
+    // Raw mode before el_gets draws the prompt: libedit itself draws it first, and keys typed
+    // in between would reach the terminal's own line handling.
+    el_set(e.el, EL_PREP_TERM, 1);
     int count = 0;
     const char* got = el_gets(e.el, &count);
     if (got == nullptr || count <= 0) {

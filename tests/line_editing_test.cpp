@@ -144,9 +144,8 @@ TEST_F(LineEditing, PutsTheTerminalBackOnEveryWayOut)
         const termios editing = session.child.terminalModes();
         EXPECT_EQ(editing.c_lflag & ICANON, 0u) << way.name << ": the editor is not waiting";
         session.child.send(way.keys);
-        session.child.awaitExit(std::chrono::seconds(60));
-        const termios after = session.child.terminalModes();
-        const Finished run = session.child.wait();
+        const Finished run = session.child.wait(std::chrono::seconds(60));
+        const termios after = session.child.terminalModes();  // the master keeps them
         EXPECT_NE(after.c_lflag & ICANON, 0u) << way.name;
         EXPECT_NE(after.c_lflag & ECHO, 0u) << way.name;
         EXPECT_TRUE(way.byInterrupt ? run.killedBy(SIGINT) : run.exitedWith(0))
