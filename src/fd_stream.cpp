@@ -93,6 +93,17 @@ int FdOutBuf::sync()
     return drain() ? 0 : -1;
 }
 
+InputBuf::int_type InputBuf::underflow()
+{
+    if (gptr() < egptr()) {
+        return traits_type::to_int_type(*gptr());
+    }
+    if (ended) {
+        return traits_type::eof();
+    }
+    return refill();
+}
+
 InputBuf::int_type InputBuf::endInput(long got)
 {
     ended = true;
@@ -109,17 +120,10 @@ FdInBuf::FdInBuf(int fd_, std::streambuf* flushFirst_, std::size_t capacity)
     setg(buffer.data(), buffer.data(), buffer.data());
 }
 
-FdInBuf::int_type FdInBuf::underflow()
+FdInBuf::int_type FdInBuf::refill()
 {
-    if (gptr() < egptr()) {
-        return traits_type::to_int_type(*gptr());
-    }
-    if (ended) {
-        return traits_type::eof();
-    }
     if (flushFirst != nullptr && flushFirst->pubsync() != 0) {
-        ended = true;
-        return traits_type::eof();
+        return endInput(0);
     }
     const long got = readOrStop(fd, buffer.data(), buffer.size());
     if (got <= 0) {
@@ -159,9 +163,14 @@ Wait waitToRead(int fd, const volatile std::sig_atomic_t* wake)
     return outcome;
 }
 
-long readOrStop(int fd, char* data, std::size_t size)
+long readOrStop(int fd, char* data, std::size_t size, const volatile std::sig_atomic_t* wake,
+                const std::function<void()>& onWake)
 {
-    while (waitToRead(fd) == Wait::ready) {
+    for (Wait wait = waitToRead(fd, wake); wait != Wait::stopped; wait = waitToRead(fd, wake)) {
+        if (wait == Wait::woken) {
+            onWake();
+            continue;
+        }
         const ssize_t got = ::read(fd, data, size);
         if (got >= 0) {
             return got;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -69,15 +70,19 @@ public:
     int error() const noexcept { return failure; }
 
 protected:
+    int_type underflow() final;
+
+    // Fills the get area with the next bytes and returns the first, or returns endInput().
+    virtual int_type refill() = 0;
+
     // Ends input after a refill that produced nothing: `got` is 0 at the end of input, or -1
     // with errno set for a failure (errno 0 for a stop signal). A failure throws
     // std::ios_base::failure, once: the bytes before it may be a token cut short, and only
     // the reader can tell that from a clean end of input.
     int_type endInput(long got);
 
-    bool ended = false;
-
 private:
+    bool ended = false;
     int failure = 0;
 };
 
@@ -96,7 +101,7 @@ public:
     bool ready() const noexcept { return buffer.size() > 0; }
 
 protected:
-    int_type underflow() override;
+    int_type refill() override;
 
 private:
     int fd;
@@ -113,5 +118,8 @@ Wait waitToRead(int fd, const volatile std::sig_atomic_t* wake = nullptr);
 
 // Waits as waitToRead does, then reads up to `size` bytes: the count, 0 at the end of input,
 // or -1 with errno set for a failure, or with errno 0 for a stop signal. Retries what is
-// transient.
-long readOrStop(int fd, char* data, std::size_t size);
+// transient. Each time `*wake` is set, `onWake` is called (it must clear the flag) and the
+// wait goes on.
+long readOrStop(int fd, char* data, std::size_t size,
+                const volatile std::sig_atomic_t* wake = nullptr,
+                const std::function<void()>& onWake = {});

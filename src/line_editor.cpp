@@ -202,28 +202,16 @@ struct LineEditorInBuf::Editor {
     // The next byte typed, waiting for it as the plain input does; false at the end.
     bool nextByte(char& byte)
     {
-        while (pendingAt == pendingEnd) {
-            const Wait wait = waitToRead(STDIN_FILENO, &woken);
-            if (wait == Wait::stopped) {
-                end = End::stop;
-                return false;
-            }
-            if (wait == Wait::woken) {
-                catchUp();
-                continue;
-            }
-            const ssize_t got = ::read(STDIN_FILENO, pending, sizeof pending);
-            if (got > 0) {
-                pendingAt = 0;
-                pendingEnd = static_cast<std::size_t>(got);
-            } else if (got == 0) {
-                end = End::input;
-                return false;
-            } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (pendingAt == pendingEnd) {
+            const long got =
+                readOrStop(STDIN_FILENO, pending, sizeof pending, &woken, [this] { catchUp(); });
+            if (got <= 0) {
                 failure = errno;
-                end = End::failure;
+                end = got == 0 ? End::input : failure == 0 ? End::stop : End::failure;
                 return false;
             }
+            pendingAt = 0;
+            pendingEnd = static_cast<std::size_t>(got);
         }
         byte = pending[pendingAt++];
         return true;
@@ -411,19 +399,12 @@ void LineEditorInBuf::restoreTerminal() noexcept
     restoreOriginalModes();
 }
 
-LineEditorInBuf::int_type LineEditorInBuf::underflow()
+LineEditorInBuf::int_type LineEditorInBuf::refill()
 {
-    if (gptr() < egptr()) {
-        return traits_type::to_int_type(*gptr());
-    }
-    if (ended) {
-        return traits_type::eof();
-    }
     Editor& e = *editor;
     e.prompt = out.takeUnfinishedLine();
     if (out.error() != 0) {
-        ended = true;
-        return traits_type::eof();
+        return endInput(0);  // nothing more can be shown to whoever is typing
     }
     // Raw mode before el_gets draws the prompt: libedit itself draws it first, and keys typed
     // in between would reach the terminal's own line handling.

@@ -34,7 +34,7 @@ public:
     struct Editor;
 
 protected:
-    int_type underflow() override;
+    int_type refill() override;
 
 private:
     FdOutBuf& out;
