@@ -127,7 +127,8 @@ void ignoreOtherKeys(EditLine* el)
             bind(csi + std::to_string(code) + "~", "symtab-ignore");
         }
         for (int modifier = 2; modifier <= 8; ++modifier) {
-            bind(csi + std::to_string(code) + ";" + std::to_string(modifier) + "~", "symtab-ignore");
+            bind(csi + std::to_string(code) + ";" + std::to_string(modifier) + "~",
+                 "symtab-ignore");
         }
     }
     for (const char key : std::string_view("ABCDHFPQRS")) {
@@ -351,7 +352,8 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
     el_set(e.el, EL_PROMPT, &Editor::showPrompt);
     el_set(e.el, EL_GETCFN, &Editor::readCharacter);
     // The wide form: the narrow one keeps copies of the names that el_end never frees.
-    el_wset(e.el, EL_ADDFN, L"symtab-complete", L"Complete a key from the table", &Editor::complete);
+    el_wset(e.el, EL_ADDFN, L"symtab-complete", L"Complete a key from the table",
+            &Editor::complete);
     el_set(e.el, EL_BIND, "^I", "symtab-complete", static_cast<char*>(nullptr));
     el_set(e.el, EL_BIND, "^R", "em-inc-search-prev", static_cast<char*>(nullptr));
     el_wset(e.el, EL_ADDFN, L"symtab-eof-or-delete", L"End input or delete a character",

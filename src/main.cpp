@@ -41,8 +41,8 @@ int runEdited(FdOutBuf& outBuf)
     }
     std::ostream out(&outBuf);
     std::istream in(&inBuf);
-    const int status =
-        runConsole(in, out, std::cerr, [&inBuf](const SymbolTable* table) { inBuf.completeFrom(table); });
+    const auto completeFrom = [&inBuf](const SymbolTable* table) { inBuf.completeFrom(table); };
+    const int status = runConsole(in, out, std::cerr, completeFrom);
     inBuf.restoreTerminal();  // before a stop signal ends the process
     return finishRun(status, outBuf, inBuf);
 }

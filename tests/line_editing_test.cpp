@@ -53,7 +53,8 @@ TEST_F(LineEditing, UpRecallsThePreviousLineForEditing)
 {
     EditingSession session;
     session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
-    session.type(up + backspace + "9\r", valPrompt + "Overwrote key pear with value new value = 9\npear:9, \n");
+    session.type(up + backspace + "9\r",
+                 valPrompt + "Overwrote key pear with value new value = 9\npear:9, \n");
 }
 
 TEST_F(LineEditing, TabCompletesKeysFromTheTable)

@@ -38,7 +38,9 @@ TEST_P(WaitTest, StopSignalJustBeforeTheWaitEndsTheRunAtOnce)
     // The signal is raised inside the program just before its second wait for input, after
     // any check of a flag: only a wait that cannot miss it ends the run.
     Child child(Spawn{.channel = GetParam(), .env = withFaults({"SYMTAB_FAULT_SIGNAL_AT_WAIT=2"})});
-    play(child, GetParam(), {{"", banner + keyPrompt}, {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
+    play(child, GetParam(),
+         {{"", banner + keyPrompt},
+          {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
     const Finished run = child.wait(hangLimit);
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
 }
@@ -49,7 +51,9 @@ TEST_P(WaitTest, InterruptAtAPromptKeepsEverythingShownAndEndsByTheSignal)
         SKIP_WITHOUT_LINE_EDITING();
     }
     Child child(Spawn{.channel = GetParam()});
-    play(child, GetParam(), {{"", banner + keyPrompt}, {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
+    play(child, GetParam(),
+         {{"", banner + keyPrompt},
+          {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
     if (GetParam() != Channel::pipes) {
         child.send("\x03");  // the terminal turns Ctrl-C into SIGINT
     } else {
