@@ -27,7 +27,7 @@ using Traits = std::char_traits<char>;
 
 bool isSpace(Traits::int_type c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return isTokenSpace(Traits::to_char_type(c));
 }
 
 // Reads the next whitespace-separated token into `token`, reusing its storage.

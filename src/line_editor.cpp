@@ -1,11 +1,13 @@
 // Reads lines through libedit, with the program's own wait, signals and terminal handling.
 #include "line_editor.h"
 
+#include "console.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
 
 #include <histedit.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string_view>
 #include <termios.h>
 #include <unistd.h>
@@ -66,25 +69,6 @@ extern "C" void onSuspend(int signalNumber)
     redrawWanted = 1;
     woken = 1;
     errno = savedErrno;
-}
-
-void handle(int signalNumber, void (*handler)(int))
-{
-    struct sigaction previous {};
-    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-        return;  // as for a shell that runs us without job control
-    }
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(signalNumber, &action, nullptr);
-    addWaitSignal(signalNumber);
-}
-
-bool isSpaceByte(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // `text` cut back so that it does not end inside a UTF-8 character.
@@ -166,10 +150,13 @@ struct LineEditorInBuf::Editor {
     enum class End { none, input, failure, stop } end = End::none;
     int failure = 0;
 
-    // What the line looked like at the last Tab that found nothing more to add.
-    std::string lastTabLine;
-    std::size_t lastTabCursor = 0;
-    bool lastTabListable = false;
+    // The line and cursor as a Tab left them, while a Tab there would list the candidates.
+    struct Place {
+        std::string line;
+        std::size_t cursor = 0;
+        bool operator==(const Place&) const = default;
+    };
+    std::optional<Place> listingPlace;
 
     static Editor& of(EditLine* el)
     {
@@ -251,24 +238,11 @@ struct LineEditorInBuf::Editor {
         }
     }
 
-    // Remembers the line as this Tab left it, when a further Tab could list candidates.
-    void rememberTab(bool couldList)
+    Place currentPlace() const
     {
         const LineInfo* info = el_line(el);
-        lastTabLine.assign(couldList ? info->buffer : "",
-                           couldList ? static_cast<std::size_t>(info->lastchar - info->buffer) : 0);
-        lastTabCursor = static_cast<std::size_t>(info->cursor - info->buffer);
-        lastTabListable = couldList;
-    }
-
-    bool sameAsLastTab() const
-    {
-        const LineInfo* info = el_line(el);
-        return lastTabListable &&
-               std::string_view(info->buffer,
-                                static_cast<std::size_t>(info->lastchar - info->buffer)) ==
-                   lastTabLine &&
-               static_cast<std::size_t>(info->cursor - info->buffer) == lastTabCursor;
+        return {std::string(info->buffer, static_cast<std::size_t>(info->lastchar - info->buffer)),
+                static_cast<std::size_t>(info->cursor - info->buffer)};
     }
 
     unsigned char completeKey()
@@ -277,7 +251,7 @@ struct LineEditorInBuf::Editor {
         const std::string_view before(info->buffer,
                                       static_cast<std::size_t>(info->cursor - info->buffer));
         std::size_t wordStart = before.size();
-        while (wordStart > 0 && !isSpaceByte(before[wordStart - 1])) {
+        while (wordStart > 0 && !isTokenSpace(before[wordStart - 1])) {
             --wordStart;
         }
         const std::string_view word = before.substr(wordStart);
@@ -308,12 +282,15 @@ struct LineEditorInBuf::Editor {
             if (el_insertstr(el, addition.c_str()) != 0) {
                 return CC_ERROR;
             }
-            rememberTab(matches.size() > 1);
+            listingPlace.reset();
+            if (matches.size() > 1) {
+                listingPlace = currentPlace();
+            }
             return CC_REFRESH;
         }
         // Nothing more to add: a second Tab in the same place lists the candidates.
-        if (!sameAsLastTab()) {
-            rememberTab(true);
+        if (listingPlace != currentPlace()) {
+            listingPlace = currentPlace();
             return CC_ERROR;
         }
         std::string listing = "\n";
@@ -333,8 +310,8 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
     std::setlocale(LC_CTYPE, "");  // so that UTF-8 keys are edited as characters
     tcgetattr(STDIN_FILENO, &originalModes);
     setForcedEndHook(restoreOriginalModes);
-    handle(SIGTSTP, onSuspend);
-    handle(SIGWINCH, onResize);
+    handleWakingSignal(SIGTSTP, onSuspend);
+    handleWakingSignal(SIGWINCH, onResize);
 
     Editor& e = *editor;
     e.el = el_init("symtab", stdin, stdout, stderr);
@@ -420,7 +397,7 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
         return endInput(e.end == Editor::End::failure || e.end == Editor::End::stop ? -1 : 0);
     }
     line.assign(got, static_cast<std::size_t>(count));
-    if (line.find_first_not_of(" \t\n\r\v\f") != std::string::npos) {
+    if (!std::ranges::all_of(line, isTokenSpace)) {
         std::string entry = line;
         if (entry.ends_with('\n')) {
             entry.pop_back();

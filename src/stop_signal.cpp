@@ -40,20 +40,18 @@ extern "C" void recordSignal(int signalNumber)
     dieBy(signalNumber);
 }
 
-void handleUnlessIgnored(int signalNumber)
+// Installs `handler`, blocking `blocked` while it runs, unless the signal was ignored at start;
+// then a wait for input must not miss it.
+void handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t& blocked)
 {
     struct sigaction previous {};
     if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
         return;
     }
     struct sigaction action {};
-    action.sa_handler = recordSignal;
-    // One handler at a time, so that of two signals close together the second forces.
-    sigemptyset(&action.sa_mask);
-    for (const int stop : stopSignalNumbers) {
-        sigaddset(&action.sa_mask, stop);
-    }
-    action.sa_flags = 0;  // no SA_RESTART: a blocked write must return to be retried or ended
+    action.sa_handler = handler;
+    action.sa_mask = blocked;
+    action.sa_flags = 0;  // no SA_RESTART: a blocked write or wait must return to be retried
     if (sigaction(signalNumber, &action, nullptr) == 0) {
         sigaddset(&waitedFor, signalNumber);
     }
@@ -64,10 +62,23 @@ void handleUnlessIgnored(int signalNumber)
 void installSignalHandlers()
 {
     sigemptyset(&waitedFor);
+    // One stop handler at a time, so that of two signals close together the second forces.
+    sigset_t stops;
+    sigemptyset(&stops);
     for (const int signalNumber : stopSignalNumbers) {
-        handleUnlessIgnored(signalNumber);
+        sigaddset(&stops, signalNumber);
+    }
+    for (const int signalNumber : stopSignalNumbers) {
+        handleUnlessIgnored(signalNumber, recordSignal, stops);
     }
     std::signal(SIGPIPE, SIG_DFL);
+}
+
+void handleWakingSignal(int signalNumber, void (*handler)(int))
+{
+    sigset_t none;
+    sigemptyset(&none);
+    handleUnlessIgnored(signalNumber, handler, none);
 }
 
 const sigset_t& waitSignals() noexcept
@@ -75,10 +86,6 @@ const sigset_t& waitSignals() noexcept
     return waitedFor;
 }
 
-void addWaitSignal(int signalNumber) noexcept
-{
-    sigaddset(&waitedFor, signalNumber);
-}
 
 bool stopRequested() noexcept
 {

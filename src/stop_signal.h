@@ -9,12 +9,13 @@
 // reader ends the run quietly. Signals ignored at start stay ignored.
 void installSignalHandlers();
 
-// The signals a wait for input must not miss, for code that blocks them while it decides
-// to wait: the stop signals whose handlers are installed, and those added below.
-const sigset_t& waitSignals() noexcept;
+// Installs `handler` for a signal that must wake a wait for input, such as a window resize,
+// unless the signal was ignored at start (as job-control signals are without job control).
+void handleWakingSignal(int signalNumber, void (*handler)(int));
 
-// Adds a signal, whose handler the caller installs, to those a wait must not miss.
-void addWaitSignal(int signalNumber) noexcept;
+// The signals a wait for input must not miss, for code that blocks them while it decides
+// to wait: the stop signals and the waking signals whose handlers are installed.
+const sigset_t& waitSignals() noexcept;
 
 // True once a stop signal has arrived.
 bool stopRequested() noexcept;
