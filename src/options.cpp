@@ -35,13 +35,17 @@ constexpr std::string_view usage =
     "lines of this run, which are never saved; Tab completes a key from the table,\n"
     "and a second Tab lists the keys that match.\n"
     "\n"
+#else
+    "Line editing: not built in (this symtab was built without libedit).\n"
+    "\n"
 #endif
     "Example:\n"
     "  printf 'pear 7\\npear ?\\n' | symtab\n"
     "\n"
     "Options:\n"
     "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n";
+    "  --version    show the version and exit\n"
+    "  --           end the options; symtab takes no other arguments\n";
 
 int writeAndFinish(std::string_view text)
 {

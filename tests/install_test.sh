@@ -16,6 +16,11 @@ page=$scratch/prefix/share/man/man1/symtab.1
 version=$("$program" --version)
 [[ $version =~ ^symtab\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "version line: $version"
 grep -q "^\.TH SYMTAB 1 .*\"${version}\"" "$page" || fail "the man page does not name $version"
+# The changelog has a dated section for this version, and the man page carries that date.
+changelog=$(dirname "$0")/../CHANGELOG.md
+released=$(sed -n "s/^## \[${version#symtab }\] - \([0-9-]*\)$/\1/p" "$changelog")
+[ -n "$released" ] || fail "CHANGELOG.md has no dated section for $version"
+grep -q "^\.TH SYMTAB 1 \"$released\"" "$page" || fail "the man page is not dated $released"
 
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
@@ -33,12 +38,14 @@ contents=$(dpkg-deb -c "$deb")
 grep -q ' \./usr/bin/symtab$' <<<"$contents" || fail "the package lacks usr/bin/symtab: $contents"
 grep -q ' \./usr/share/man/man1/symtab\.1' <<<"$contents" || fail "the package lacks the man page"
 [ "$(dpkg-deb -f "$deb" Package)" = symtab ] || fail "package name"
+[ "symtab $(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version, not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 if [ "$editing" = with-libedit ]; then
     grep -q 'libedit2' <<<"$depends" || fail "built with libedit, but the package depends on: $depends"
     "$program" --help | grep -q 'Tab completes' || fail "--help does not describe line editing"
 else
     ! grep -q 'libedit' <<<"$depends" || fail "built without libedit, yet depends on: $depends"
+    "$program" --help | grep -q '^Line editing: not built in' || fail "--help does not say editing is off"
 fi
 dpkg-deb -x "$deb" "$scratch/unpacked"
 copyright=$scratch/unpacked/usr/share/doc/symtab/copyright
