@@ -22,6 +22,20 @@ FdOutBuf::~FdOutBuf()
     drain();
 }
 
+namespace {
+
+// Waits until a descriptor left non-blocking by another program takes more output. A stop
+// signal needs no race-free check here: the first one asks for the output to drain, which
+// is this very wait, and a second one ends the process from its handler.
+void waitToWrite(int fd)
+{
+    pollfd request{fd, POLLOUT, 0};
+    while (::poll(&request, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
 bool FdOutBuf::writeAll(const char* data, std::size_t size)
 {
     if (failure != 0) {
@@ -31,6 +45,10 @@ bool FdOutBuf::writeAll(const char* data, std::size_t size)
         const ssize_t written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR) {
             continue;  // a first stop signal waits for the output, it does not drop it
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            waitToWrite(fd);
+            continue;
         }
         if (written <= 0) {
             failure = written < 0 ? errno : EIO;  // writing nothing at all would loop forever
@@ -91,6 +109,17 @@ std::string FdOutBuf::takeUnfinishedLine()
 int FdOutBuf::sync()
 {
     return drain() ? 0 : -1;
+}
+
+bool FdOutBuf::hungUp() const
+{
+    // A terminal that has hung up fails writes with EIO before the kernel sends SIGHUP, and
+    // from then on polls as hung up. Other outputs that fail with EIO do not.
+    if (failure != EIO) {
+        return false;
+    }
+    pollfd request{fd, POLLOUT, 0};
+    return ::poll(&request, 1, 0) > 0 && (request.revents & POLLHUP) != 0;
 }
 
 InputBuf::int_type InputBuf::underflow()

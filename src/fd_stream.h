@@ -43,6 +43,9 @@ public:
     // errno of the first failed write, or 0. After a failure nothing more is written.
     int error() const noexcept { return failure; }
 
+    // True when writing failed because the output is a terminal that has hung up.
+    bool hungUp() const;
+
     // Writes everything up to the last newline and returns the rest, the unfinished line,
     // which is no longer pending: whoever reads next can show it as its own prompt.
     std::string takeUnfinishedLine();

@@ -5,6 +5,7 @@
 #include "stop_signal.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -40,6 +41,9 @@ int finishOutput(int status, FdOutBuf& out)
     out.pubsync();
     if (out.error() == EPIPE) {
         raiseBrokenPipe();
+    }
+    if (out.hungUp() && handlesSignal(SIGHUP)) {
+        raiseHangup();  // the SIGHUP that follows may not have arrived yet: it is why
     }
     if (out.error() != 0) {
         return reportFailure("write", out.error());

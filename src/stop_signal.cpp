@@ -86,7 +86,6 @@ const sigset_t& waitSignals() noexcept
     return waitedFor;
 }
 
-
 bool stopRequested() noexcept
 {
     return pendingSignal != 0;
@@ -105,4 +104,14 @@ void raiseStopSignal()
 void raiseBrokenPipe()
 {
     dieBy(SIGPIPE);
+}
+
+void raiseHangup()
+{
+    dieBy(SIGHUP);
+}
+
+bool handlesSignal(int signalNumber) noexcept
+{
+    return sigismember(&waitedFor, signalNumber) == 1;
 }

@@ -30,3 +30,9 @@ void setForcedEndHook(void (*hook)()) noexcept;
 
 // Ends the process by SIGPIPE, as a filter whose reader has gone away.
 [[noreturn]] void raiseBrokenPipe();
+
+// Ends the process by SIGHUP, as when its terminal hangs up.
+[[noreturn]] void raiseHangup();
+
+// True when a handler was installed for `signalNumber`: it was not ignored at start.
+bool handlesSignal(int signalNumber) noexcept;

@@ -47,6 +47,20 @@ void closeFd(int& fd)
     ::_exit(127);
 }
 
+// What the program inherits beyond its environment: a signal mask, an output's flags.
+void prepareInheritance(const Spawn& spawn)
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signalNumber : spawn.blockedSignals) {
+        sigaddset(&blocked, signalNumber);
+    }
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    if (spawn.nonBlockingOutput) {
+        ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    }
+}
+
 void setEnvironment(const std::vector<std::string>& settings)
 {
     for (const std::string& setting : settings) {
@@ -116,6 +130,7 @@ Child::Child(const Spawn& spawn)
             }
             ::setenv("TERM", spawn.channel == Channel::editing ? "xterm" : "dumb", 1);
             setEnvironment(spawn.env);
+            prepareInheritance(spawn);
             execOrDie(argv);
         }
         input = terminal;
@@ -143,6 +158,7 @@ Child::Child(const Spawn& spawn)
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         setEnvironment(spawn.env);
+        prepareInheritance(spawn);
         execOrDie(argv);
     }
     ::close(in[0]);
@@ -182,6 +198,15 @@ void Child::send(std::string_view bytes)
         ASSERT_GT(written, 0) << "writing to the child failed";
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+std::size_t Child::sendWhatFits(std::string_view bytes)
+{
+    const int flags = ::fcntl(input, F_GETFL);
+    ::fcntl(input, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t written = ::write(input, bytes.data(), bytes.size());
+    ::fcntl(input, F_SETFL, flags);
+    return written > 0 ? static_cast<std::size_t>(written) : 0;
 }
 
 void Child::closeInput()
@@ -326,14 +351,45 @@ void Child::awaitExit(std::chrono::milliseconds limit)
 
 void Child::awaitBlockedOnOutput(std::chrono::milliseconds limit)
 {
-    // The kernel names the system call a process is blocked in: 1 is write(), 0x1 its fd.
-    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    awaitBlockedIn("1 0x1 ", limit);  // write() of fd 1
+}
+
+bool Child::isBlockedIn(std::string_view call) const
+{
+    // The kernel names the system call a process is blocked in, then its arguments.
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    std::string now;
+    std::getline(syscall, now);
+    return now.starts_with(call);
+}
+
+void Child::awaitBlockedIn(std::string_view call, std::chrono::milliseconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (std::string call; !call.starts_with("1 0x1 ");) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never blocked on output";
+    while (!isBlockedIn(call)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never blocked in [" << call << "]";
         std::this_thread::yield();
-        std::ifstream syscall(path);
-        std::getline(syscall, call);
+    }
+}
+
+bool Child::ignores(int signalNumber) const
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigIgn:")) {
+            return maskHas(line, signalNumber);
+        }
+    }
+    ADD_FAILURE() << "no SigIgn line for " << pid;
+    return false;
+}
+
+void Child::awaitRawMode(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while ((terminalModes().c_lflag & ICANON) != 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the terminal stayed cooked";
+        std::this_thread::yield();
     }
 }
 

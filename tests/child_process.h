@@ -32,6 +32,8 @@ struct Spawn {
     std::vector<std::string> env;   // NAME=VALUE settings added to the child's environment
     bool errorsApart = false;       // on a terminal: standard error on a pipe of its own
     bool nonBlockingInput = false;  // the standard input pipe is opened O_NONBLOCK
+    bool nonBlockingOutput = false; // standard output is made O_NONBLOCK before the program
+    std::vector<int> blockedSignals; // blocked in the program's signal mask from the start
 };
 
 // The environment settings that preload the fault-injection library with `faults`.
@@ -78,6 +80,19 @@ public:
     void awaitExit(std::chrono::milliseconds limit);
     // Waits, reading nothing, until the child is blocked writing its standard output.
     void awaitBlockedOnOutput(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Waits, reading nothing, until the child is blocked in the system call whose line in
+    // /proc/<pid>/syscall starts with `call`, such as "0 0x0 " for a read() of fd 0.
+    void awaitBlockedIn(std::string_view call,
+                        std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Whether the child is blocked in that system call now.
+    bool isBlockedIn(std::string_view call) const;
+    // Whether the child ignores `signalNumber` now.
+    bool ignores(int signalNumber) const;
+    // Waits until a child on a terminal has put it in raw mode (ICANON off), as an editor
+    // does once it is ready for keys; keys typed earlier meet the terminal's line handling.
+    void awaitRawMode(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Types as much of `bytes` as the terminal or pipe takes without waiting; returns how much.
+    std::size_t sendWhatFits(std::string_view bytes);
 
 private:
     bool pump(std::chrono::steady_clock::time_point deadline);

@@ -69,8 +69,10 @@ TEST(Bulk, BuffersWithoutChangingAByte)
 {
     // Far more than one input or output buffer, with tokens crossing every buffer boundary.
     const std::string input = bulkInput(60000, 40);
+    const std::string expected = consoleOutput(input);
+    ASSERT_EQ(digest(expected), bulk60000Digest);
     const Finished run = runProgram(input);
-    EXPECT_TRUE(run.out == consoleOutput(input)) << run.out.size() << " bytes differ";
+    EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes differ";
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.exitedWith(0));
 }
@@ -98,7 +100,11 @@ TEST(Bulk, KeyOfTwentyMegabytesNeedsMemoryInProportion)
     });
     const Finished run = child.wait();
     feeder.join();
-    EXPECT_TRUE(run.out == consoleOutput(input)) << run.out.size() << " bytes";
+    const std::string expected = banner + keyPrompt + valPrompt + "Inserting key:val " + key +
+                                 ":5\n" + key + ":5, \n" + keyPrompt + valPrompt +
+                                 "Found key " + key + " with value == 5\n" + key + ":5, \n" +
+                                 keyPrompt + "\n";
+    EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes";
     EXPECT_TRUE(run.exitedWith(0));
 #if !defined(SYMTAB_SANITIZED)
     if (std::getenv("SYMTAB_LAUNCHER") == nullptr) {

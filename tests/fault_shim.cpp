@@ -4,6 +4,10 @@
 //   SYMTAB_FAULT_SIGNAL_AT_WAIT=N    raise SIGINT on entry to the Nth wait for standard input
 //                                    (the Nth ppoll() on it, or the Nth read() of it)
 //   SYMTAB_FAULT_READ_FAILS=N        the Nth read() of standard input fails with EIO
+//   SYMTAB_FAULT_READ_EMPTY=N        the Nth read() of standard input fails with EAGAIN, as
+//                                    when another reader took the bytes that made it ready
+//   SYMTAB_FAULT_POLL_READY=N        the Nth ppoll() on standard input says it is ready at
+//                                    once, so the read() that follows blocks if nothing came
 //   SYMTAB_FAULT_WRITE=N:MODE        the Nth write() to standard output is cut: MODE eintr
 //                                    (fails with EINTR), short (writes half) or zero
 #include <atomic>
@@ -39,6 +43,8 @@ Function next(const char* name)
 std::atomic<long> readWaits{0};
 std::atomic<long> pollWaits{0};
 std::atomic<long> reads{0};
+std::atomic<long> emptyReads{0};
+std::atomic<long> readyPolls{0};
 std::atomic<long> writes{0};
 
 }  // namespace
@@ -52,6 +58,10 @@ extern "C" ssize_t read(int fd, void* data, size_t size)
         }
         if (isChosenCall(reads, "SYMTAB_FAULT_READ_FAILS")) {
             errno = EIO;
+            return -1;
+        }
+        if (isChosenCall(emptyReads, "SYMTAB_FAULT_READ_EMPTY")) {
+            errno = EAGAIN;
             return -1;
         }
     }
@@ -69,6 +79,12 @@ extern "C" int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* ti
     }
     if (watchesInput && isChosenCall(pollWaits, "SYMTAB_FAULT_SIGNAL_AT_WAIT")) {
         raise(SIGINT);
+    }
+    if (watchesInput && isChosenCall(readyPolls, "SYMTAB_FAULT_POLL_READY")) {
+        for (nfds_t i = 0; i < count; ++i) {
+            fds[i].revents = static_cast<short>(fds[i].events & POLLIN);
+        }
+        return 1;
     }
     return real(fds, count, timeout, mask);
 }

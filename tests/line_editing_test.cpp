@@ -22,12 +22,17 @@ const std::string ctrlE = "\x05";
 // A session with line editing on, typing only once the editor is waiting for keys.
 class EditingSession {
 public:
-    EditingSession() { child.readUntilContaining(onTerminal(banner) + keyPrompt); }
+    EditingSession()
+    {
+        child.readUntilContaining(onTerminal(banner) + keyPrompt);
+        child.awaitRawMode();
+    }
 
     // Types `keys` and waits for `answer` and the next key prompt after it. The keys are
     // typed from a thread, as the editor's echo of a long line must be read while it comes.
     void type(const std::string& keys, const std::string& answer)
     {
+        child.awaitRawMode();
         std::thread typist([this, &keys] { child.send(keys); });
         child.readUntilContaining(onTerminal(answer) + keyPrompt, std::chrono::seconds(60));
         typist.join();
@@ -66,6 +71,7 @@ TEST_F(LineEditing, TabCompletesKeysFromTheTable)
     session.type("b\t?\r", valPrompt + "Found key banana with value == 3\n" + listing);
     session.type("a\tr\t?\r", valPrompt + "Found key apricot with value == 2\n" + listing);
     // With nothing more to add, a second Tab lists the candidates, newest first.
+    session.child.awaitRawMode();
     session.child.send("ap\t\t");
     session.child.readUntilContaining("apricot  apple");
     session.type("ple ?\r", valPrompt + "Found key apple with value == 1\n" + listing);
@@ -80,6 +86,7 @@ TEST_F(LineEditing, ShowsThePendingPromptAsTheEditorsOwn)
     session.child.readUntilContaining("\x1b[2J" + keyPrompt + "pe");
     session.child.send("ar\r");
     session.child.readUntilContaining(valPrompt);
+    session.child.awaitRawMode();
     session.child.send("7\x0c");
     session.child.readUntilContaining("\x1b[2J" + valPrompt + "7");
     session.type("\r", "Inserting key:val pear:7\npear:7, \n");
@@ -112,6 +119,7 @@ TEST_F(LineEditing, SuspendsWithTheTerminalInItsNormalModesAndRedrawsOnResuming)
     shell.readUntilContaining("shell$ ");
     shell.send("\"$SYMTAB\"\r");
     shell.readUntilContaining(onTerminal(banner) + keyPrompt);
+    shell.awaitRawMode();
     shell.send("half");
     shell.readUntilContaining("half");
     shell.send("\x1a");
@@ -124,8 +132,10 @@ TEST_F(LineEditing, SuspendsWithTheTerminalInItsNormalModesAndRedrawsOnResuming)
     EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
     shell.send("fg\r");
     shell.readUntilContaining(keyPrompt + "half");  // drawn again, ready for more
+    shell.awaitRawMode();
     shell.send("way 3\r");
     shell.readUntilContaining(onTerminal("Inserting key:val halfway:3\nhalfway:3, \n"));
+    shell.awaitRawMode();
     shell.send("\x04");
     shell.readUntilContaining("shell$ ");
     shell.send("exit\r");
@@ -152,6 +162,31 @@ TEST_F(LineEditing, PutsTheTerminalBackOnEveryWayOut)
         EXPECT_TRUE(way.byInterrupt ? run.killedBy(SIGINT) : run.exitedWith(0))
             << way.name << ": " << run.waitStatus;
     }
+}
+
+TEST_F(LineEditing, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBack)
+{
+    // Keys typed while nobody reads the terminal: the editor's echo of them blocks, so the
+    // first signal's wait for the output to drain never ends, and the second one forces.
+    EditingSession session;
+    Child& child = session.child;
+    const std::string keys(4096, 'k');
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!child.isBlockedIn("1 0x1 ")) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the echo never blocked";
+        child.sendWhatFits(keys);
+        std::this_thread::yield();
+    }
+    child.signal(SIGINT);
+    child.awaitDelivery(SIGINT);
+    child.awaitBlockedOnOutput();  // still draining
+    child.signal(SIGINT);
+    child.awaitDelivery(SIGINT);  // then reading the terminal cannot let the run end otherwise
+    const Finished run = child.wait(std::chrono::seconds(60));
+    const termios after = child.terminalModes();  // the master keeps them
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
 }
 
 }  // namespace

@@ -86,6 +86,19 @@ TEST(StopSignal, InsideATokenCarriesNothingOut)
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
 }
 
+TEST(StopSignal, EndsARunBlockedInARead)
+{
+    // Another reader can take the bytes between the wait and the read, so that the read
+    // blocks: the signal must still interrupt it rather than let it resume.
+    Child child(Spawn{.env = withFaults({"SYMTAB_FAULT_POLL_READY=1"})});
+    child.readUntil(banner + keyPrompt);
+    child.awaitBlockedIn("0 0x0 ");  // read() of fd 0
+    child.signal(SIGINT);
+    const Finished run = child.wait(hangLimit);
+    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+    EXPECT_EQ(run.out, banner + keyPrompt);
+}
+
 TEST(StopSignal, IgnoredAtStartStaysIgnored)
 {
     // As under nohup or a shell's trap: the program must not take the signal over.
@@ -101,6 +114,24 @@ TEST(StopSignal, IgnoredAtStartStaysIgnored)
     child.send("k 1\n");
     child.readUntil(valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt);
     child.closeInput();
+    const Finished run = child.wait(hangLimit);
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST(StopSignal, EverySignalIgnoredAtStartStaysIgnored)
+{
+    // The stop signals, and the suspend and resize signals that the editor handles.
+    const int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH};
+    Child child(Spawn{.args = {"-c", "trap '' INT TERM HUP TSTP WINCH; exec \"$SYMTAB\""},
+                      .channel = Channel::editing,
+                      .underLauncher = false,
+                      .program = "/bin/sh",
+                      .env = {"SYMTAB=" + programPath()}});
+    child.readUntilContaining(keyPrompt);  // every handler is in place before the first read
+    for (const int signalNumber : handled) {
+        EXPECT_TRUE(child.ignores(signalNumber)) << sigabbrev_np(signalNumber);
+    }
+    child.send("\x04");
     const Finished run = child.wait(hangLimit);
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
@@ -133,6 +164,7 @@ TEST_P(StopSignalTest, DuringBulkInputKeepsAllOutputAndEndsByTheSignal)
 {
     const std::string input = bulkInput(200000, 40);
     const std::string full = consoleOutput(input);
+    ASSERT_EQ(digest(full), bulk200000Digest);
     const TempFile file(input);
     Child child(Spawn{.stdinFile = file.name()});
     child.readAtLeast(256 * 1024);
@@ -182,20 +214,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, SecondSignalTest,
 TEST(TerminalHangup, EndsTheRunBySighupWithoutAWriteError)
 {
     // Bulk output to a terminal that goes away: the output can no longer be written, and the
-    // hangup, not the failed write, is why the run ended.
+    // hangup, not the failed write, is why the run ended. The kernel fails the writes before
+    // it sends SIGHUP; with SIGHUP blocked from the start, a write always sees that first.
     const TempFile file(bulkInput(20000, 40));
-    Child child(Spawn{.args = {"-c", "exec \"$SYMTAB\" <\"$INPUT\""},
-                      .channel = Channel::terminal,
-                      .underLauncher = false,
-                      .program = "/bin/sh",
-                      .env = {"SYMTAB=" + programPath(), "INPUT=" + file.name()},
-                      .errorsApart = true});
-    child.readAtLeast(4096);
-    child.closeInput();
-    child.closeOutput();
-    const Finished run = child.wait(hangLimit);
-    EXPECT_TRUE(run.killedBy(SIGHUP)) << run.waitStatus;
-    EXPECT_EQ(run.err, "");
+    for (const std::vector<int>& blocked : {std::vector<int>{}, std::vector<int>{SIGHUP}}) {
+        Child child(Spawn{.args = {"-c", "exec \"$SYMTAB\" <\"$INPUT\""},
+                          .channel = Channel::terminal,
+                          .underLauncher = false,
+                          .program = "/bin/sh",
+                          .env = {"SYMTAB=" + programPath(), "INPUT=" + file.name()},
+                          .errorsApart = true,
+                          .blockedSignals = blocked});
+        child.readAtLeast(4096);
+        child.closeInput();
+        child.closeOutput();
+        const Finished run = child.wait(hangLimit);
+        EXPECT_TRUE(run.killedBy(SIGHUP)) << blocked.size() << " blocked: " << run.waitStatus;
+        EXPECT_EQ(run.err, "") << blocked.size() << " blocked";
+    }
 }
 
 TEST(EndOfInput, IsFinalAtATerminal)
@@ -266,6 +302,40 @@ TEST(NonBlockingInput, IsWaitedOnLikeAnyOther)
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
+TEST(NonBlockingInput, ReadyButEmptyIsWaitedOnAgain)
+{
+    // As when another reader of the same pipe took the bytes that made it ready.
+    const Finished run = runSpawned(Spawn{.env = withFaults({"SYMTAB_FAULT_READ_EMPTY=1"})}, "k 1\n");
+    EXPECT_EQ(run.out, firstCommand + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST(NonBlockingOutput, IsWaitedOnAndLosesNothing)
+{
+    // Output left non-blocking by another program, over a pipe and over a terminal, is read
+    // only once the program has had to wait for it: a full pipe or terminal.
+    const std::string input = bulkInput(20000, 40);
+    const std::string full = consoleOutput(input);
+    ASSERT_EQ(digest(full), bulk20000Digest);
+    const TempFile file(input);
+    for (const Channel channel : {Channel::pipes, Channel::terminal}) {
+        Child child(Spawn{.args = {"-c", "exec \"$SYMTAB\" <\"$INPUT\""},
+                          .channel = channel,
+                          .underLauncher = false,
+                          .program = "/bin/sh",
+                          .env = {"SYMTAB=" + programPath(), "INPUT=" + file.name()},
+                          .errorsApart = true,
+                          .nonBlockingOutput = true});
+        child.awaitBlockedIn("7 ");  // poll(), waiting for room
+        const Finished run = child.wait(hangLimit);
+        const std::string expected = channel == Channel::terminal ? onTerminal(full) : full;
+        EXPECT_TRUE(run.out == expected) << run.out.size() << " of " << expected.size() << " bytes";
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    }
+}
+
 struct WriteFault {
     const char* name;
     std::string fault;
@@ -278,6 +348,8 @@ TEST_P(WriteFaultTest, IsRetriedOrReported)
 {
     // Write 1 shows the banner; write 2 carries the output of the first commands.
     const std::string input = bulkInput(5000, 40);
+    const std::string expected = consoleOutput(input);
+    ASSERT_EQ(digest(expected), bulk5000Digest);
     const Finished run =
         runSpawned(Spawn{.env = withFaults({"SYMTAB_FAULT_WRITE=2:" + GetParam().fault})}, input);
     if (GetParam().fails) {
@@ -285,7 +357,7 @@ TEST_P(WriteFaultTest, IsRetriedOrReported)
         EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
         return;
     }
-    EXPECT_TRUE(run.out == consoleOutput(input)) << run.out.size() << " bytes, not the full run's";
+    EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes, not the full run's";
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
@@ -326,6 +398,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "symtab: write error: No space left on device\n"}),
     [](const ::testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
 
+TEST(IoFailure, OutputThatFailsEndsTheRunWhileInputStaysOpen)
+{
+    // Nothing more can be shown to whoever types, so the run must not wait for more input.
+    Child child(Spawn{.args = {"-c", "exec \"$SYMTAB\" >/dev/full"},
+                      .underLauncher = false,
+                      .program = "/bin/sh",
+                      .env = {"SYMTAB=" + programPath()}});
+    const Finished run = child.wait(hangLimit);
+    EXPECT_EQ(run.err, "symtab: write error: No space left on device\n");
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+}
+
 TEST(IoFailure, ReadErrorStillEndsThePromptLine)
 {
     const Finished run = runShell("exec \"$SYMTAB\" </");
@@ -335,14 +419,17 @@ TEST(IoFailure, ReadErrorStillEndsThePromptLine)
 TEST(IoFailure, VanishedReaderEndsTheRunQuietlyBySigpipe)
 {
     // This test process ignores SIGPIPE, and the child inherits that: the program must
-    // restore the default action itself.
+    // restore the default action itself. A blocked SIGPIPE is inherited too, as a mask, and
+    // then the failed write reports EPIPE while the signal waits.
     const TempFile file(bulkInput(100000, 40));
-    Child child(Spawn{.stdinFile = file.name()});
-    child.readUntil("\n");
-    child.closeOutput();
-    const Finished run = child.wait(hangLimit);
-    EXPECT_TRUE(run.killedBy(SIGPIPE)) << run.waitStatus;
-    EXPECT_EQ(run.err, "");
+    for (const std::vector<int>& blocked : {std::vector<int>{}, std::vector<int>{SIGPIPE}}) {
+        Child child(Spawn{.stdinFile = file.name(), .blockedSignals = blocked});
+        child.readUntil("\n");
+        child.closeOutput();
+        const Finished run = child.wait(hangLimit);
+        EXPECT_TRUE(run.killedBy(SIGPIPE)) << blocked.size() << " blocked: " << run.waitStatus;
+        EXPECT_EQ(run.err, "") << blocked.size() << " blocked";
+    }
 }
 
 #if !defined(SYMTAB_SANITIZED)
@@ -351,12 +438,15 @@ TEST(OutOfMemory, TokenTooLargeEndsTheRunWithStatusOne)
     if (underLauncher()) {
         GTEST_SKIP() << "address-space limits do not apply under a launcher";
     }
-    const Finished run = runShell(
-        "{ head -c 250000000 /dev/zero | tr '\\0' k; } 2>/dev/null |"
-        " (ulimit -v 100000; exec \"$SYMTAB\")");
+    const std::string script = "{ head -c 250000000 /dev/zero | tr '\\0' k; } 2>/dev/null |"
+                               " (ulimit -v 100000; exec \"$SYMTAB\")";
+    const Finished run = runShell(script);
     EXPECT_EQ(run.out, banner + keyPrompt + "\n") << "the prompt line is ended first";
     EXPECT_EQ(run.err, "symtab: out of memory\n");
     EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+    // Both streams on one pipe: the message stands on a line of its own.
+    const Finished shared = runShell(script + " 2>&1");
+    EXPECT_EQ(shared.out, banner + keyPrompt + "\nsymtab: out of memory\n");
 }
 
 TEST(OutOfMemory, AtStartUpIsReportedAtEveryLimit)

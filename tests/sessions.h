@@ -24,6 +24,20 @@ inline std::string consoleOutput(const std::string& input)
     return out.str();
 }
 
+// A short fingerprint of a whole output: its size and its FNV-1a hash. The tests that take
+// their expected bytes from consoleOutput() compare it with a literal one, so that a fault in
+// the console or the table cannot hide in both sides of the comparison.
+inline std::string digest(std::string_view bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    }
+    std::ostringstream text;
+    text << bytes.size() << " bytes, fnv1a " << std::hex << hash;
+    return text.str();
+}
+
 // Commands over `keys` keys: inserts, overwrites, deletes and look-ups, the same every time.
 inline std::string bulkInput(int commands, int keys)
 {
@@ -40,6 +54,13 @@ inline std::string bulkInput(int commands, int keys)
     }
     return input;
 }
+
+// The digests of consoleOutput(bulkInput(N, 40)), recorded from a build whose output the
+// literal transcripts and the fuzzer's own model of the console both vouch for.
+inline const std::string bulk5000Digest = "2404612 bytes, fnv1a 5849ef36021c6f6c";
+inline const std::string bulk20000Digest = "9776582 bytes, fnv1a 5754f1b435a39ce2";
+inline const std::string bulk60000Digest = "29495590 bytes, fnv1a 591fbea675aa36b7";
+inline const std::string bulk200000Digest = "98540539 bytes, fnv1a 95e9e478b1b9f702";
 
 // A file holding `bytes`, removed when this goes out of scope.
 class TempFile {
@@ -85,6 +106,9 @@ inline void play(Child& child, Channel channel, const std::vector<Step>& steps)
 {
     for (const Step& step : steps) {
         if (!step.typed.empty()) {
+            if (channel == Channel::editing) {
+                child.awaitRawMode();
+            }
             child.send(step.typed);
         }
         if (channel == Channel::editing) {
