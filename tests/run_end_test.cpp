@@ -37,7 +37,11 @@ TEST_P(WaitTest, StopSignalJustBeforeTheWaitEndsTheRunAtOnce)
     }
     // The signal is raised inside the program just before its second wait for input, after
     // any check of a flag: only a wait that cannot miss it ends the run.
-    Child child(Spawn{.channel = GetParam(), .env = withFaults({"SYMTAB_FAULT_SIGNAL_AT_WAIT=2"})});
+    // Standard error apart: a launcher such as valgrind reports on a run a signal ended, and on
+    // a terminal that report would run into the answer awaited.
+    Child child(Spawn{.channel = GetParam(),
+                      .env = withFaults({"SYMTAB_FAULT_SIGNAL_AT_WAIT=2"}),
+                      .errorsApart = true});
     play(child, GetParam(),
          {{"", banner + keyPrompt},
           {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
@@ -50,7 +54,7 @@ TEST_P(WaitTest, InterruptAtAPromptKeepsEverythingShownAndEndsByTheSignal)
     if (GetParam() == Channel::editing) {
         SKIP_WITHOUT_LINE_EDITING();
     }
-    Child child(Spawn{.channel = GetParam()});
+    Child child(Spawn{.channel = GetParam(), .errorsApart = true});  // as above
     play(child, GetParam(),
          {{"", banner + keyPrompt},
           {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
