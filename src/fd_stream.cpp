@@ -91,7 +91,7 @@ std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
             return writeAll(data, size) ? count : 0;  // too big to stage: straight through
         }
     }
-    std::memcpy(pptr(), data, size);
+    copyBytes(pptr(), {data, size});
     pbump(static_cast<int>(count));
     return count;
 }
@@ -104,6 +104,22 @@ std::string FdOutBuf::takeUnfinishedLine()
     setp(buffer.data(), buffer.data() + buffer.size());
     writeAll(pending.data(), lineEnd);
     return unfinished;
+}
+
+DirectOutput::Room FdOutBuf::reserve(std::size_t size)
+{
+    if (failure != 0 || size > buffer.size()) {
+        return {nullptr, nullptr};
+    }
+    if (size > static_cast<std::size_t>(epptr() - pptr()) && !drain()) {
+        return {nullptr, nullptr};
+    }
+    return {pptr(), epptr()};
+}
+
+void FdOutBuf::commit(char* end)
+{
+    pbump(static_cast<int>(end - pptr()));
 }
 
 int FdOutBuf::sync()

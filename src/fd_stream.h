@@ -2,6 +2,8 @@
 // refill first hands pending output to the system, so nothing shown waits behind a read.
 #pragma once
 
+#include "output.h"
+
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -29,7 +31,7 @@ private:
     std::size_t count;
 };
 
-class FdOutBuf : public std::streambuf {
+class FdOutBuf : public std::streambuf, public DirectOutput {
 public:
     explicit FdOutBuf(int fd, std::size_t capacity = 64 * 1024);
     ~FdOutBuf() override;
@@ -49,6 +51,9 @@ public:
     // Writes everything up to the last newline and returns the rest, the unfinished line,
     // which is no longer pending: whoever reads next can show it as its own prompt.
     std::string takeUnfinishedLine();
+
+    Room reserve(std::size_t size) override;
+    void commit(char* end) override;
 
 protected:
     int_type overflow(int_type ch) override;

@@ -1,22 +1,32 @@
 // Writers shared by the table and the console, so that all output takes one path.
 #pragma once
 
-#include <charconv>
+#include "decimal.h"
+#include "key_bytes.h"
+
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <ios>
 #include <ostream>
+#include <streambuf>
 #include <string_view>
 
+// Straight to the stream buffer: the pieces are many and small, and the ostream's sentry
+// around each would cost more than the copy. A short write still marks the stream failed.
 inline void writeText(std::ostream& out, std::string_view text)
 {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    const auto size = static_cast<std::streamsize>(text.size());
+    if (out.rdbuf()->sputn(text.data(), size) != size) {
+        out.setstate(std::ios_base::badbit);
+    }
 }
 
 // Plain decimal, leading minus when negative, no padding or grouping.
 inline void writeNumber(std::ostream& out, std::int32_t number)
 {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.write(digits, end - digits);
+    char digits[maxDecimalSize];
+    writeText(out, {digits, static_cast<std::size_t>(writeDecimal(digits, number) - digits)});
 }
 
 // A report line about a key: `lead`, the key, `link`, the number, then a newline.
@@ -27,7 +37,7 @@ inline void writeReport(std::ostream& out, std::string_view lead, std::string_vi
     writeText(out, key);
     writeText(out, link);
     writeNumber(out, number);
-    out.put('\n');
+    writeText(out, "\n");
 }
 
 // A report line about a key with no number: `lead`, the key, then `tail` with its newline.
@@ -38,3 +48,138 @@ inline void writeReport(std::ostream& out, std::string_view lead, std::string_vi
     writeText(out, key);
     writeText(out, tail);
 }
+
+// A stream buffer that lends its own storage, so that a writer can format into it in place.
+class DirectOutput {
+public:
+    struct Room {
+        char* begin;
+        char* end;
+    };
+    // Room for at least `size` bytes, or none (both null) when the buffer cannot lend that
+    // much: more than it holds, or its output has failed.
+    virtual Room reserve(std::size_t size) = 0;
+    // The bytes from the room's beginning up to `end` are output; the rest of it is not.
+    virtual void commit(char* end) = 0;
+
+protected:
+    ~DirectOutput() = default;
+};
+
+// Where listings go: a stream, and its buffer when that lends its storage. Found out once, not
+// for every listing, as the search through the buffer's type costs more than a short listing.
+class ListingTarget {
+public:
+    explicit ListingTarget(std::ostream& out_)
+        : out(out_), buffer(out_.rdbuf()), direct(dynamic_cast<DirectOutput*>(buffer))
+    {
+    }
+
+    std::ostream& stream() const noexcept { return out; }
+    // The lender, if the stream still has the buffer it had; else looked up afresh.
+    DirectOutput* lender() const
+    {
+        std::streambuf* const now = out.rdbuf();
+        return now == buffer ? direct : dynamic_cast<DirectOutput*>(now);
+    }
+
+private:
+    std::ostream& out;
+    std::streambuf* const buffer;
+    DirectOutput* const direct;
+};
+
+// Writes a listing line entry by entry: in place when the stream's buffer lends its storage,
+// otherwise staged in a chunk of its own and handed over a chunk at a time. Either way there
+// is one check for room per entry.
+class ListingWriter {
+public:
+    explicit ListingWriter(const ListingTarget& target)
+        : out(target.stream()), direct(target.lender())
+    {
+    }
+    ListingWriter(const ListingWriter&) = delete;
+    ListingWriter& operator=(const ListingWriter&) = delete;
+
+    // `key`, ":", `value` and ", ".
+    void entry(std::string_view key, std::int32_t value)
+    {
+        const std::size_t size = key.size() + entryRoom;
+        if (static_cast<std::size_t>(end - at) < size && !makeRoom(size)) {
+            entryThroughStream(key, value);
+            return;
+        }
+        // Through a local: a store through a char pointer could be to `at` itself, so the
+        // compiler would reload and store it around every byte.
+        char* place = copyBytes(at, key);
+        *place = ':';
+        place = writeDecimal(place + 1, value);
+        std::memcpy(place, ", ", 2);
+        at = place + 2;
+    }
+
+    // Ends the line and hands everything over.
+    void finish()
+    {
+        if (end - at < 1 && !makeRoom(1)) {
+            writeText(out, "\n");
+            return;
+        }
+        *at++ = '\n';
+        handOver();
+    }
+
+private:
+    // Everything of an entry but its key: ":", the longest number, ", ".
+    static constexpr std::size_t entryRoom = 1 + maxDecimalSize + 2;
+
+    void handOver()
+    {
+        if (at == nullptr) {
+            return;
+        }
+        if (direct != nullptr) {
+            direct->commit(at);
+        } else {
+            writeText(out, {chunk.data(), static_cast<std::size_t>(at - chunk.data())});
+        }
+        at = end = nullptr;
+    }
+
+    bool makeRoom(std::size_t size)
+    {
+        handOver();
+        if (direct != nullptr) {
+            const DirectOutput::Room room = direct->reserve(size);
+            at = room.begin;
+            end = room.end;
+            return at != nullptr;
+        }
+        if (size > chunk.size()) {
+            return false;
+        }
+        at = chunk.data();
+        end = at + chunk.size();
+        return true;
+    }
+
+    // An entry too long for any room: its key goes straight to the stream.
+    void entryThroughStream(std::string_view key, std::int32_t value)
+    {
+        handOver();
+        writeText(out, key);
+        char rest[entryRoom];
+        char* last = rest;
+        *last++ = ':';
+        last = writeDecimal(last, value);
+        *last++ = ',';
+        *last++ = ' ';
+        writeText(out, {rest, static_cast<std::size_t>(last - rest)});
+    }
+
+    std::ostream& out;
+    DirectOutput* const direct;
+    char* at = nullptr;
+    char* end = nullptr;
+    std::array<char, 16384> chunk;  // used only when the stream lends no storage
+};

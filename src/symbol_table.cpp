@@ -3,9 +3,6 @@
 
 #include "output.h"
 
-#include <array>
-#include <charconv>
-#include <cstring>
 #include <utility>
 
 Node::Node(std::string_view _key, std::int32_t _val)
@@ -30,7 +27,7 @@ SymbolTable::~SymbolTable()
 Node* SymbolTable::findKey(std::string_view keyString) const
 {
     Node* temp = head.get();
-    while (temp != nullptr && temp->key != keyString) {
+    while (temp != nullptr && !sameKey(temp->key, keyString)) {
         temp = temp->next.get();
     }
     return temp;
@@ -102,35 +99,9 @@ std::optional<std::int32_t> SymbolTable::findValue(std::string_view keyString) c
 
 void SymbolTable::printMe() const
 {
-    // The listing is the bulk of all output, so entries are formatted into a local chunk
-    // and handed to the stream a chunk at a time rather than a piece at a time.
-    std::array<char, 16384> chunk;
-    // Room for everything after a key: the longest number, its separators and the newline.
-    constexpr std::size_t entryRoom = sizeof ":-2147483648, \n" - 1;
-    std::size_t used = 0;
-    const auto drain = [&] {
-        out.write(chunk.data(), static_cast<std::streamsize>(used));
-        used = 0;
-    };
-
+    ListingWriter listing(listed);
     for (const Node* temp = head.get(); temp != nullptr; temp = temp->next.get()) {
-        const std::string& key = temp->key;
-        if (chunk.size() - used < key.size() + entryRoom) {
-            drain();
-        }
-        if (key.size() + entryRoom > chunk.size()) {
-            writeText(out, key);  // too long to stage: pass it straight through
-        } else {
-            std::memcpy(chunk.data() + used, key.data(), key.size());
-            used += key.size();
-        }
-        chunk[used++] = ':';
-        used = static_cast<std::size_t>(
-            std::to_chars(chunk.data() + used, chunk.data() + chunk.size(), temp->value).ptr -
-            chunk.data());
-        chunk[used++] = ',';
-        chunk[used++] = ' ';
+        listing.entry(temp->key, temp->value);
     }
-    chunk[used++] = '\n';
-    drain();
+    listing.finish();
 }

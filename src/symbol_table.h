@@ -1,6 +1,8 @@
 // The symbol table: text keys to 32-bit values in a doubly linked list, newest entry first.
 #pragma once
 
+#include "output.h"
+
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -53,4 +55,5 @@ private:
     [[maybe_unused]] std::int32_t currentSize = 0;  // never read: the list is walked, not counted
     std::unique_ptr<Node> head;
     std::ostream& out;
+    ListingTarget listed{out};
 };

@@ -1,14 +1,22 @@
 // Differential fuzz target: the console's whole output for arbitrary input bytes must match a
-// small model of its rules written here from scratch.
+// small model of its rules written here from scratch, through a string stream and through the
+// program's own output buffer; and the decimal formatter must match the standard library's.
 #include "console.h"
+#include "decimal.h"
 #include "expected_texts.h"
+#include "fd_stream.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -96,6 +104,45 @@ std::string modelOutput(const std::string& input)
     return out;
 }
 
+// The console's output through the program's own descriptor buffer, which the listing formats
+// into in place; a small one, so that entries meet its end at every offset.
+std::string throughDescriptor(const std::string& input)
+{
+    const int fd = ::memfd_create("fuzz", MFD_CLOEXEC);
+    if (fd < 0) {
+        std::abort();
+    }
+    {
+        FdOutBuf buffer(fd, 97);
+        std::ostream out(&buffer);
+        std::istringstream in(input);
+        std::ostringstream err;
+        runConsole(in, out, err);
+    }
+    std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+    const bool whole = ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    return whole ? bytes : std::string();
+}
+
+// Each four bytes of the input as a number: the formatter must agree with the library's.
+bool numbersMatchToChars(const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t at = 0; at + 4 <= size; at += 4) {
+        std::int32_t value;
+        std::memcpy(&value, data + at, 4);
+        char ours[maxDecimalSize];
+        char theirs[16];
+        const char* ourEnd = writeDecimal(ours, value);
+        const char* theirEnd = std::to_chars(theirs, theirs + sizeof theirs, value).ptr;
+        if (std::string_view(ours, static_cast<std::size_t>(ourEnd - ours)) !=
+            std::string_view(theirs, static_cast<std::size_t>(theirEnd - theirs))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -105,8 +152,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out;
     std::ostringstream err;
     const int status = runConsole(in, out, err);
-    if (status != 0 || !err.str().empty() || out.str() != modelOutput(input)) {
+    const std::string model = modelOutput(input);
+    if (status != 0 || !err.str().empty() || out.str() != model) {
         std::fprintf(stderr, "console and model differ (status %d)\n", status);
+        std::abort();
+    }
+    if (throughDescriptor(input) != model) {
+        std::fprintf(stderr, "the in-place listing differs from the model\n");
+        std::abort();
+    }
+    if (!numbersMatchToChars(data, size)) {
+        std::fprintf(stderr, "the decimal formatter differs from std::to_chars\n");
         std::abort();
     }
     return 0;
