@@ -2,7 +2,6 @@
 #pragma once
 
 #include "decimal.h"
-#include "key_bytes.h"
 
 #include <array>
 #include <cstdint>
@@ -111,7 +110,8 @@ public:
         }
         // Through a local: a store through a char pointer could be to `at` itself, so the
         // compiler would reload and store it around every byte.
-        char* place = copyBytes(at, key);
+        std::memcpy(at, key.data(), key.size());
+        char* place = at + key.size();
         *place = ':';
         place = writeDecimal(place + 1, value);
         std::memcpy(place, ", ", 2);

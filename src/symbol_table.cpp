@@ -1,6 +1,7 @@
 // The symbol table's operations and the report lines they write.
 #include "symbol_table.h"
 
+#include "key_compare.h"
 #include "output.h"
 
 #include <utility>

@@ -83,12 +83,17 @@ private:
 };
 
 // Text as a terminal shows it, with every newline turned into a carriage return and newline.
-inline std::string onTerminal(std::string text)
+inline std::string onTerminal(std::string_view text)
 {
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
-        text.replace(at, 1, "\r\n");
+    std::string shown;
+    shown.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '\n') {
+            shown += '\r';
+        }
+        shown += c;
     }
-    return text;
+    return shown;
 }
 
 // One step of a session: what is typed, and exactly what the program answers.
