@@ -2,6 +2,9 @@
 #include "line_editor.h"
 
 #include "console.h"
+#include "editor_keys.h"
+#include "key_completion.h"
+#include "line_bytes.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
 
@@ -14,8 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
+#include <fcntl.h>
 #include <optional>
+#include <poll.h>
 #include <string_view>
 #include <termios.h>
 #include <unistd.h>
@@ -25,14 +29,40 @@ namespace {
 
 // The terminal as it was found, for every way out, signal handlers included.
 termios originalModes{};
+volatile std::sig_atomic_t haveOriginalModes = 0;
 // Set by handlers: the screen must be redrawn, or re-measured and redrawn.
 volatile std::sig_atomic_t redrawWanted = 0;
 volatile std::sig_atomic_t resizeWanted = 0;
 volatile std::sig_atomic_t woken = 0;
 
+// Bracketed paste: while it is on, the terminal marks pasted text, so that a pasted Tab is
+// text rather than a request to complete.
+constexpr std::string_view pasteOn = "\033[?2004h";
+constexpr std::string_view pasteOff = "\033[?2004l";
+
+// Writes a control sequence to the terminal without ever waiting: this runs in signal
+// handlers too, where a terminal that nobody reads must not stop the way out.
+void writeControl(std::string_view sequence)
+{
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0) {
+        return;
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    while (::write(STDOUT_FILENO, sequence.data(), sequence.size()) < 0 && errno == EINTR) {
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
 extern "C" void restoreOriginalModes()
 {
+    if (haveOriginalModes == 0) {
+        return;  // nothing was changed, and a zeroed set of modes is no one's
+    }
+    const int savedErrno = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+    writeControl(pasteOff);
+    errno = savedErrno;
 }
 
 extern "C" void onResize(int)
@@ -65,29 +95,11 @@ extern "C" void onSuspend(int signalNumber)
 
     if (haveModes) {
         tcsetattr(STDIN_FILENO, TCSANOW, &editing);
+        writeControl(pasteOn);
     }
     redrawWanted = 1;
     woken = 1;
     errno = savedErrno;
-}
-
-// `text` cut back so that it does not end inside a UTF-8 character.
-std::string_view wholeCharacters(std::string_view text)
-{
-    std::size_t end = text.size();
-    std::size_t start = end;
-    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
-        --start;
-    }
-    if (start == 0) {
-        return text;
-    }
-    const auto lead = static_cast<unsigned char>(text[start - 1]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (end - (start - 1) < length) {
-        end = start - 1;
-    }
-    return text.substr(0, end);
 }
 
 extern "C" unsigned char ignoreKey(EditLine*, int)
@@ -95,36 +107,19 @@ extern "C" unsigned char ignoreKey(EditLine*, int)
     return CC_NORM;
 }
 
-// libedit knows the arrows, but takes the first bytes of any other key's escape sequence as a
-// prefix and types the rest into the line. The keys that terminals commonly send are bound to
-// nothing, so that no key ever turns into bytes of a key; Ctrl-Left and Ctrl-Right move by
-// words.
-void ignoreOtherKeys(EditLine* el)
+// True when the terminal database describes TERM; at the end of this file, as the database's
+// header defines a macro for every capability name.
+bool terminalIsKnown(const char* term);
+
+constexpr wchar_t escape = L'\033';
+
+// Whether a character typed during libedit's incremental search leaves the search going:
+// what it inserts into the pattern, Backspace, and the keys that search on or append a word.
+// Any other key ends the search and libedit then carries it out.
+bool continuesSearch(wchar_t c)
 {
-    el_wset(el, EL_ADDFN, L"symtab-ignore", L"Ignore a key", &ignoreKey);
-    const auto bind = [el](const std::string& keys, const char* function) {
-        el_set(el, EL_BIND, keys.c_str(), function, static_cast<char*>(nullptr));
-    };
-    const std::string csi = "\033[";
-    for (const int code : {2, 3, 5, 6, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24}) {
-        if (code != 3) {
-            bind(csi + std::to_string(code) + "~", "symtab-ignore");
-        }
-        for (int modifier = 2; modifier <= 8; ++modifier) {
-            bind(csi + std::to_string(code) + ";" + std::to_string(modifier) + "~",
-                 "symtab-ignore");
-        }
-    }
-    for (const char key : std::string_view("ABCDHFPQRS")) {
-        for (int modifier = 2; modifier <= 8; ++modifier) {
-            bind(csi + "1;" + std::to_string(modifier) + key, "symtab-ignore");
-        }
-    }
-    for (const char key : std::string_view("PQRS")) {
-        bind(std::string("\033O") + key, "symtab-ignore");  // F1 to F4
-    }
-    bind(csi + "1;5C", "em-next-word");
-    bind(csi + "1;5D", "ed-prev-word");
+    return (c >= 0x20 && c != 0x7F) || c == 0x7F || c == 0x08 || c == 0x12 || c == 0x13 ||
+           c == 0x17;
 }
 
 }  // namespace
@@ -133,26 +128,43 @@ bool lineEditingWanted()
 {
     const char* term = std::getenv("TERM");
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && term != nullptr &&
-           *term != '\0' && std::string_view(term) != "dumb";
+           *term != '\0' && std::string_view(term) != "dumb" && terminalIsKnown(term);
 }
 
 struct LineEditorInBuf::Editor {
     EditLine* el = nullptr;
-    History* history = nullptr;
+    HistoryW* history = nullptr;
     std::string prompt;
     const SymbolTable* table = nullptr;
+    bool ready = false;
 
-    // Bytes read but not yet decoded, and the decoding state between calls.
+    // Bytes read but not yet decoded, and characters decoded but not yet handed to libedit.
     char pending[4096];
     std::size_t pendingAt = 0;
     std::size_t pendingEnd = 0;
-    std::mbstate_t decoding{};
+    ByteDecoder decoder;
+    std::wstring decoded;
+    std::size_t decodedAt = 0;
+    // Characters to hand over before any more are read: a key that ended a search, or what
+    // goes on with a paste on the next line.
+    std::wstring replay;
+    std::size_t replayAt = 0;
+
+    void handOverFirst(std::wstring_view characters)
+    {
+        replay.erase(0, replayAt);
+        replayAt = 0;
+        replay.insert(0, characters);
+    }
+    bool searching = false;
+    bool pasteGoesOn = false;
+
     enum class End { none, input, failure, stop } end = End::none;
     int failure = 0;
 
     // The line and cursor as a Tab left them, while a Tab there would list the candidates.
     struct Place {
-        std::string line;
+        std::wstring line;
         std::size_t cursor = 0;
         bool operator==(const Place&) const = default;
     };
@@ -167,15 +179,17 @@ struct LineEditorInBuf::Editor {
 
     static char* showPrompt(EditLine* el) { return of(el).prompt.data(); }
 
-    static int readCharacter(EditLine* el, wchar_t* c) { return of(el).nextCharacter(c); }
+    static int readCharacter(EditLine* el, wchar_t* c) { return of(el).nextKeyCharacter(c); }
 
     static unsigned char complete(EditLine* el, int) { return of(el).completeKey(); }
+
+    static unsigned char paste(EditLine* el, int) { return of(el).insertPaste(); }
 
     // Ctrl-D: the end of input on an empty line, without libedit's echo of "^D"; elsewhere it
     // deletes the character under the cursor.
     static unsigned char endOrDelete(EditLine* el, int)
     {
-        const LineInfo* info = el_line(el);
+        const LineInfoW* info = el_wline(el);
         if (info->buffer == info->lastchar) {
             return CC_EOF;
         }
@@ -183,14 +197,18 @@ struct LineEditorInBuf::Editor {
             return CC_ERROR;
         }
         el_cursor(el, 1);
-        el_deletestr(el, 1);
+        el_wdeletestr(el, 1);
         return CC_REFRESH;
     }
 
-    // The next byte typed, waiting for it as the plain input does; false at the end.
+    // The next byte typed, waiting for it as the plain input does; false at the end, which
+    // is final.
     bool nextByte(char& byte)
     {
         if (pendingAt == pendingEnd) {
+            if (end != End::none) {
+                return false;
+            }
             const long got =
                 readOrStop(STDIN_FILENO, pending, sizeof pending, &woken, [this] { catchUp(); });
             if (got <= 0) {
@@ -205,24 +223,107 @@ struct LineEditorInBuf::Editor {
         return true;
     }
 
-    // libedit asks for wide characters, so UTF-8 is decoded here, across reads.
+    // True when more of what was typed is there already, so it belongs to the same key.
+    bool moreTypedNow()
+    {
+        if (replayAt < replay.size() || decodedAt < decoded.size() || pendingAt < pendingEnd) {
+            return true;
+        }
+        pollfd request{STDIN_FILENO, POLLIN, 0};
+        return end == End::none && ::poll(&request, 1, 0) > 0;
+    }
+
+    // The next character typed, every byte kept: libedit asks for wide characters, so the
+    // bytes are decoded here, across reads, with escapes for what does not decode.
     int nextCharacter(wchar_t* c)
     {
-        for (char byte = 0; nextByte(byte);) {
-            const std::size_t used = std::mbrtowc(c, &byte, 1, &decoding);
-            if (used == static_cast<std::size_t>(-2)) {
-                continue;  // inside a character
-            }
-            if (used == static_cast<std::size_t>(-1)) {
-                decoding = {};  // not a character in this locale: dropped
-                continue;
-            }
-            if (used == 0) {
-                *c = L'\0';
-            }
+        if (replayAt < replay.size()) {
+            *c = replay[replayAt++];
             return 1;
         }
-        return end == End::input ? 0 : -1;
+        while (decodedAt == decoded.size()) {
+            decoded.clear();
+            decodedAt = 0;
+            char byte = 0;
+            if (nextByte(byte)) {
+                decoder.feed(byte, decoded);
+                continue;
+            }
+            decoder.finish(decoded);
+            if (decoded.empty()) {
+                return end == End::input ? 0 : -1;
+            }
+        }
+        *c = decoded[decodedAt++];
+        return 1;
+    }
+
+    // The next character for libedit's key map. libedit's incremental search ends at an
+    // Escape and then types the rest of a key's escape sequence into the line; here such a
+    // key ends the search and is then handed over again, whole, to act as itself.
+    int nextKeyCharacter(wchar_t* c)
+    {
+        const int got = nextCharacter(c);
+        if (got != 1) {
+            return got;
+        }
+        if (!searching) {
+            searching = *c == 0x12;  // Ctrl-R starts a search
+            return got;
+        }
+        if (*c == escape && moreTypedNow()) {
+            std::wstring key(1, escape);
+            for (wchar_t next = 0; moreTypedNow() && nextCharacter(&next) == 1;) {
+                key.push_back(next);
+                // An escape sequence ends at its final character, after '[' or 'O'.
+                if (key.size() > 2 && next >= 0x40 && next <= 0x7E) {
+                    break;
+                }
+                if (key.size() == 2 && next != L'[' && next != L'O') {
+                    break;
+                }
+            }
+            handOverFirst(key);
+        }
+        searching = continuesSearch(*c);
+        return got;
+    }
+
+    // Text between the terminal's paste marks goes into the line as typed, with no key
+    // bindings; a newline ends the line as Enter does, and the paste goes on on the next.
+    unsigned char insertPaste()
+    {
+        static constexpr std::wstring_view pasteEnd = L"\033[201~";
+        std::wstring text;
+        std::size_t matched = 0;  // how much of the end mark has come
+        wchar_t c = 0;
+        while (nextCharacter(&c) == 1) {
+            if (c == pasteEnd[matched]) {
+                if (++matched == pasteEnd.size()) {
+                    pasteGoesOn = false;
+                    return insertText(text);
+                }
+                continue;
+            }
+            text.append(pasteEnd.substr(0, matched));
+            matched = 0;
+            if (c == L'\r' || c == L'\n') {
+                pasteGoesOn = true;
+                handOverFirst(L"\r");  // Enter, through the key map, ends the line
+                return insertText(text);
+            }
+            text.push_back(c);
+        }
+        insertText(text);
+        return CC_EOF;
+    }
+
+    unsigned char insertText(const std::wstring& text)
+    {
+        if (!text.empty() && el_winsertstr(el, text.c_str()) != 0) {
+            return CC_ERROR;
+        }
+        return CC_REFRESH;
     }
 
     void catchUp()
@@ -240,50 +341,30 @@ struct LineEditorInBuf::Editor {
 
     Place currentPlace() const
     {
-        const LineInfo* info = el_line(el);
-        return {std::string(info->buffer, static_cast<std::size_t>(info->lastchar - info->buffer)),
+        const LineInfoW* info = el_wline(el);
+        return {std::wstring(info->buffer, static_cast<std::size_t>(info->lastchar - info->buffer)),
                 static_cast<std::size_t>(info->cursor - info->buffer)};
     }
 
     unsigned char completeKey()
     {
-        const LineInfo* info = el_line(el);
-        const std::string_view before(info->buffer,
-                                      static_cast<std::size_t>(info->cursor - info->buffer));
-        std::size_t wordStart = before.size();
-        while (wordStart > 0 && !isTokenSpace(before[wordStart - 1])) {
-            --wordStart;
-        }
-        const std::string_view word = before.substr(wordStart);
-
-        std::vector<std::string_view> matches;
+        const LineInfoW* info = el_wline(el);
+        const std::string before = encodeLine(
+            {info->buffer, static_cast<std::size_t>(info->cursor - info->buffer)});
+        std::vector<std::string_view> keys;
         for (const Node* node = table ? table->first() : nullptr; node; node = node->next.get()) {
-            const std::string_view key = node->key;
-            if (key.starts_with(word) && key.find('\0') == std::string_view::npos) {
-                matches.push_back(key);
-            }
+            keys.push_back(node->key);
         }
-        if (matches.empty()) {
+        const Completion completion = completeWord(wordBeforeCursor(before), keys);
+        if (completion.candidates.empty()) {
             return CC_ERROR;
         }
-        std::string_view common = matches.front();
-        for (const std::string_view key : matches) {
-            std::size_t same = 0;
-            while (same < common.size() && same < key.size() && common[same] == key[same]) {
-                ++same;
-            }
-            common = common.substr(0, same);
-        }
-        std::string addition(wholeCharacters(common).substr(word.size()));
-        if (matches.size() == 1) {
-            addition += ' ';
-        }
-        if (!addition.empty()) {
-            if (el_insertstr(el, addition.c_str()) != 0) {
+        if (!completion.addition.empty()) {
+            if (insertText(decodeBytes(completion.addition)) != CC_REFRESH) {
                 return CC_ERROR;
             }
             listingPlace.reset();
-            if (matches.size() > 1) {
+            if (completion.candidates.size() > 1) {
                 listingPlace = currentPlace();
             }
             return CC_REFRESH;
@@ -294,7 +375,7 @@ struct LineEditorInBuf::Editor {
             return CC_ERROR;
         }
         std::string listing = "\n";
-        for (const std::string_view key : matches) {
+        for (const std::string_view key : completion.candidates) {
             listing.append(key).append("  ");
         }
         listing.back() = '\n';
@@ -302,49 +383,48 @@ struct LineEditorInBuf::Editor {
         std::fflush(stdout);
         return CC_REDISPLAY;
     }
+
+    // Sets libedit up whole, or reports that it could not.
+    bool setUp()
+    {
+        el = el_init("symtab", stdin, stdout, stderr);
+        history = history_winit();
+        if (el == nullptr || history == nullptr) {
+            return false;
+        }
+        HistEventW event;
+        bool done = history_w(history, &event, H_SETSIZE, 1000) == 0 &&
+                    history_w(history, &event, H_SETUNIQUE, 1) == 0;
+        done = done && el_set(el, EL_CLIENTDATA, this) == 0 &&
+               el_set(el, EL_EDITOR, "emacs") == 0 && el_set(el, EL_SIGNAL, 0) == 0 &&
+               el_wset(el, EL_HIST, history_w, history) == 0 &&
+               el_set(el, EL_PROMPT, &Editor::showPrompt) == 0 &&
+               el_set(el, EL_GETCFN, &Editor::readCharacter) == 0;
+        // Between lines libedit puts the terminal in its "cooked" modes, where keys typed
+        // ahead would meet the terminal's own line handling: those modes are made raw too.
+        done = done && el_set(el, EL_SETTY, "-x", "-icanon", "-echo", "-iexten",
+                              static_cast<char*>(nullptr)) == 0;
+        const EditorFunctions functions{&Editor::complete, &Editor::endOrDelete, &Editor::paste,
+                                        &ignoreKey};
+        return done && bindEditorKeys(el, functions);
+    }
 };
 
 LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
     : out(out_), editor(std::make_unique<Editor>())
 {
     std::setlocale(LC_CTYPE, "");  // so that UTF-8 keys are edited as characters
-    tcgetattr(STDIN_FILENO, &originalModes);
+    if (tcgetattr(STDIN_FILENO, &originalModes) != 0) {
+        return;  // modes that cannot be read cannot be put back: no editor
+    }
+    haveOriginalModes = 1;
     setForcedEndHook(restoreOriginalModes);
     handleWakingSignal(SIGTSTP, onSuspend);
     handleWakingSignal(SIGWINCH, onResize);
-
-    Editor& e = *editor;
-    e.el = el_init("symtab", stdin, stdout, stderr);
-    e.history = history_init();
-    if (e.el == nullptr || e.history == nullptr) {
-        return;
+    editor->ready = editor->setUp();
+    if (editor->ready) {
+        writeControl(pasteOn);
     }
-    HistEvent event;
-    history(e.history, &event, H_SETSIZE, 1000);
-    history(e.history, &event, H_SETUNIQUE, 1);
-    el_set(e.el, EL_CLIENTDATA, &e);
-    el_set(e.el, EL_EDITOR, "emacs");
-    el_set(e.el, EL_SIGNAL, 0);
-    el_set(e.el, EL_HIST, history, e.history);
-    el_set(e.el, EL_PROMPT, &Editor::showPrompt);
-    el_set(e.el, EL_GETCFN, &Editor::readCharacter);
-    // The wide form: the narrow one keeps copies of the names that el_end never frees.
-    el_wset(e.el, EL_ADDFN, L"symtab-complete", L"Complete a key from the table",
-            &Editor::complete);
-    el_set(e.el, EL_BIND, "^I", "symtab-complete", static_cast<char*>(nullptr));
-    el_set(e.el, EL_BIND, "^R", "em-inc-search-prev", static_cast<char*>(nullptr));
-    el_wset(e.el, EL_ADDFN, L"symtab-eof-or-delete", L"End input or delete a character",
-            &Editor::endOrDelete);
-    el_set(e.el, EL_BIND, "^D", "symtab-eof-or-delete", static_cast<char*>(nullptr));
-    // Home, End and Delete as the common terminals send them.
-    for (const char* home : {"\033[H", "\033OH", "\033[1~", "\033[7~"}) {
-        el_set(e.el, EL_BIND, home, "ed-move-to-beg", static_cast<char*>(nullptr));
-    }
-    for (const char* end : {"\033[F", "\033OF", "\033[4~", "\033[8~"}) {
-        el_set(e.el, EL_BIND, end, "ed-move-to-end", static_cast<char*>(nullptr));
-    }
-    el_set(e.el, EL_BIND, "\033[3~", "ed-delete-next-char", static_cast<char*>(nullptr));
-    ignoreOtherKeys(e.el);
     setg(line.data(), line.data(), line.data());
 }
 
@@ -359,13 +439,13 @@ LineEditorInBuf::~LineEditorInBuf()
         el_end(editor->el);
     }
     if (editor->history != nullptr) {
-        history_end(editor->history);
+        history_wend(editor->history);
     }
 }
 
 bool LineEditorInBuf::ready() const noexcept
 {
-    return editor->el != nullptr && editor->history != nullptr;
+    return editor->ready;
 }
 
 void LineEditorInBuf::completeFrom(const SymbolTable* table) noexcept
@@ -385,26 +465,52 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     if (out.error() != 0) {
         return endInput(0);  // nothing more can be shown to whoever is typing
     }
-    // Raw mode before el_gets draws the prompt: libedit itself draws it first, and keys typed
+    if (e.pasteGoesOn) {
+        e.handOverFirst(L"\033[200~");  // the rest of the paste, as pasted text again
+    }
+    // Raw mode before el_wgets draws the prompt: libedit itself draws it first, and keys typed
     // in between would reach the terminal's own line handling.
     el_set(e.el, EL_PREP_TERM, 1);
     int count = 0;
-    const char* got = el_gets(e.el, &count);
+    const wchar_t* got = el_wgets(e.el, &count);
     if (got == nullptr || count <= 0) {
         // libedit ends a line alike for the end of input, a failure and a stop; the reader
         // knows which.
         errno = e.end == Editor::End::failure ? e.failure : 0;
         return endInput(e.end == Editor::End::failure || e.end == Editor::End::stop ? -1 : 0);
     }
-    line.assign(got, static_cast<std::size_t>(count));
+    const std::wstring_view typed(got, static_cast<std::size_t>(count));
+    line = encodeLine(typed);
+    if (!line.ends_with('\n')) {
+        line.push_back('\n');  // a line ends a token, however libedit ended it
+    }
     if (!std::ranges::all_of(line, isTokenSpace)) {
-        std::string entry = line;
-        if (entry.ends_with('\n')) {
+        std::wstring entry(typed);
+        if (entry.ends_with(L'\n')) {
             entry.pop_back();
         }
-        HistEvent event;
-        history(e.history, &event, H_ENTER, entry.c_str());
+        HistEventW event;
+        history_w(e.history, &event, H_ENTER, entry.c_str());
     }
     setg(line.data(), line.data(), line.data() + line.size());
     return traits_type::to_int_type(*gptr());
 }
+
+// Last, for the reason given where it is declared.
+#include <term.h>
+
+namespace {
+
+// Without an entry libedit falls back to a dumb terminal and says so on standard error; the
+// terminal's own line handling serves better then.
+bool terminalIsKnown(const char* term)
+{
+    int status = 0;
+    if (setupterm(term, STDOUT_FILENO, &status) != 0) {  // OK, in curses.h
+        return false;
+    }
+    del_curterm(cur_term);  // libedit reads the entry again for itself
+    return status == 1;
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Key completion over a list of keys.
+#include "key_completion.h"
+
+#include "console.h"
+
+#include <algorithm>
+
+std::string_view wordBeforeCursor(std::string_view beforeCursor)
+{
+    std::size_t start = beforeCursor.size();
+    while (start > 0 && !isTokenSpace(beforeCursor[start - 1])) {
+        --start;
+    }
+    return beforeCursor.substr(start);
+}
+
+std::string_view wholeCharacters(std::string_view text)
+{
+    std::size_t end = text.size();
+    std::size_t start = end;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
+        --start;
+    }
+    if (start == 0) {
+        return text;
+    }
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (end - (start - 1) < length) {
+        end = start - 1;
+    }
+    return text.substr(0, end);
+}
+
+Completion completeWord(std::string_view word, const std::vector<std::string_view>& keys)
+{
+    Completion completion;
+    for (const std::string_view key : keys) {
+        if (key.starts_with(word) && key.find('\0') == std::string_view::npos) {
+            completion.candidates.push_back(key);
+        }
+    }
+    if (completion.candidates.empty()) {
+        return completion;
+    }
+    std::string_view common = completion.candidates.front();
+    for (const std::string_view key : completion.candidates) {
+        std::size_t same = 0;
+        while (same < common.size() && same < key.size() && common[same] == key[same]) {
+            ++same;
+        }
+        common = common.substr(0, same);
+    }
+    // The word itself may end inside a character (its bytes were typed one by one), and the
+    // shared part is then never cut back below it.
+    const std::string_view whole = wholeCharacters(common);
+    completion.addition = std::string(common.substr(word.size(), std::max(whole.size(), word.size()) - word.size()));
+    if (completion.candidates.size() == 1) {
+        completion.addition += ' ';
+    }
+    return completion;
+}
