@@ -11,6 +11,8 @@
 #include <string>
 #include <termios.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,7 +24,9 @@ const std::string ctrlE = "\x05";
 // A session with line editing on, typing only once the editor is waiting for keys.
 class EditingSession {
 public:
-    EditingSession()
+    // A UTF-8 locale unless `locale` names another, whatever the test's own environment is.
+    explicit EditingSession(const std::string& locale = "C.UTF-8")
+        : child(Spawn{.channel = Channel::editing, .env = {"LC_ALL=" + locale}, .errorsApart = true})
     {
         child.readUntilContaining(onTerminal(banner) + keyPrompt);
         child.awaitRawMode();
@@ -38,8 +42,16 @@ public:
         typist.join();
     }
 
-    // A UTF-8 locale whatever the test's own environment is.
-    Child child{Spawn{.channel = Channel::editing, .env = {"LC_ALL=C.UTF-8"}}};
+    // Types `keys` all at once, with Ctrl-D after them, and waits for the run to end.
+    Finished typeAheadAndEnd(const std::string& keys)
+    {
+        std::thread typist([this, keys] { child.send(keys + "\x04"); });
+        Finished run = child.wait(std::chrono::seconds(120));
+        typist.join();
+        return run;
+    }
+
+    Child child;
 };
 
 class LineEditing : public ::testing::Test {
@@ -186,6 +198,145 @@ TEST_F(LineEditing, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBack)
     const termios after = child.terminalModes();  // the master keeps them
     EXPECT_NE(after.c_lflag & ICANON, 0u);
     EXPECT_NE(after.c_lflag & ECHO, 0u);
+    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+}
+
+// What each line of a session stores, typed as a person would at the editor.
+struct Typed {
+    const char* name;
+    std::string locale;
+    std::vector<std::pair<std::string, std::string>> lines;  // keys typed, answer awaited
+};
+
+class TypedBytesTest : public ::testing::TestWithParam<Typed> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_LINE_EDITING(); }
+};
+
+TEST_P(TypedBytesTest, ReachTheKeyExactly)
+{
+    EditingSession session(GetParam().locale);
+    for (const auto& [keys, answer] : GetParam().lines) {
+        session.type(keys, answer);
+    }
+    const Finished run = session.typeAheadAndEnd("");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    EXPECT_EQ(run.err, "") << "libedit must not speak for itself";
+}
+
+const std::string right = "\x1b[C";
+const std::string searched = "pear 7\r";
+const std::string overwritten = valPrompt + "Overwrote key pear with value new value = 7\npear:7, \n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Editing, TypedBytesTest,
+    ::testing::Values(
+        // Bytes that are no character in the locale are kept, and so is the byte after them.
+        Typed{"AccentInTheCLocale", "C", {{"caf\xc3\xa9 1\r", valPrompt + "Inserting key:val caf\xc3\xa9:1\ncaf\xc3\xa9:1, \n"}}},
+        Typed{"Latin1ByteInUtf8", "C.UTF-8",
+              {{"caf\xe9 5\r", valPrompt + "Inserting key:val caf\xe9:5\ncaf\xe9:5, \n"}}},
+        Typed{"C1ByteInUtf8", "C.UTF-8", {{"a\x85 2\r", valPrompt + "Inserting key:val a\x85:2\na\x85:2, \n"}}},
+        // Letters that libedit's emacs map takes for Meta keys.
+        Typed{"MetaLettersAreLetters", "C.UTF-8",
+              {{"p\xc3\xa2r\xc3\xb8 1\r", valPrompt + "Inserting key:val p\xc3\xa2r\xc3\xb8:1\np\xc3\xa2r\xc3\xb8:1, \n"}}},
+        // Esc x would open libedit's command line and throw the line away; Ctrl-@ would quote.
+        Typed{"EscapeXIsIgnored", "C.UTF-8", {{"pe\x1bx\x1bXar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
+        // After Ctrl-R, a cursor key ends the search and moves the cursor; none of its bytes
+        // reach the line.
+        Typed{"SearchThenRight", "C.UTF-8", {{searched, ""}, {"\x12pe" + right + "\r", overwritten}}},
+        Typed{"SearchThenLeft", "C.UTF-8", {{searched, ""}, {"\x12pe" + left + "\r", overwritten}}},
+        Typed{"SearchThenHome", "C.UTF-8", {{searched, ""}, {"\x12pe\x1b[1~\r", overwritten}}},
+        Typed{"SearchThenEnd", "C.UTF-8", {{searched, ""}, {"\x12pe\x1b[4~\r", overwritten}}},
+        Typed{"SearchThenCtrlLeft", "C.UTF-8", {{searched, ""}, {"\x12pe\x1b[1;5D\r", overwritten}}},
+        // A pasted Tab separates tokens, and each pasted line is a line.
+        Typed{"PastedTabsSeparate", "C.UTF-8",
+              {{"\x1b[200~apple\t5\rbanana\t6\r\x1b[201~",
+                valPrompt + "Inserting key:val banana:6\nbanana:6, apple:5, \n"}}},
+        // Ctrl-D inside a line deletes; only on an empty line does it end the input.
+        Typed{"CtrlDAtTheEndOfALineEndsNothing", "C.UTF-8",
+              {{"pear 7\x04\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}}),
+    [](const ::testing::TestParamInfo<Typed>& p) { return std::string(p.param.name); });
+
+TEST_F(LineEditing, EveryFunctionKeyIsIgnoredWhole)
+{
+    // Each key terminals send for F1 to F12, Insert, Page Up and Down, and the arrows, Home
+    // and End with every modifier: none may leave a byte in the key.
+    std::string keys = "k";
+    const std::string csi = "\x1b[";
+    for (const int code : {2, 5, 6, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24}) {
+        keys += csi + std::to_string(code) + "~";
+    }
+    for (const int code : {2, 3, 5, 6, 15, 24}) {
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            keys += csi + std::to_string(code) + ";" + std::to_string(modifier) + "~";
+        }
+    }
+    for (const char key : std::string("ABCDHFPQRS")) {
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            if (modifier != 5 || (key != 'C' && key != 'D')) {
+                keys += csi + "1;" + std::to_string(modifier) + key;
+            }
+        }
+    }
+    keys += "\x1bOP\x1bOQ\x1bOR\x1bOS";
+    EditingSession session;
+    session.type(keys + "ey 1\r", valPrompt + "Inserting key:val key:1\nkey:1, \n");
+}
+
+TEST_F(LineEditing, ABurstTypedAheadEndingInCtrlDIsReadWholeAndEndsTheRun)
+{
+    // Typed or pasted while the program is busy between lines, so that it would meet the
+    // terminal's own line handling if the editor's modes did not hold: Ctrl-D typed ahead,
+    // and a line longer than the terminal's own line limit.
+    std::string burst;
+    for (int i = 0; i < 3000; ++i) {
+        burst += "k" + std::to_string(i % 10) + " " + std::to_string(i) + "\r";
+    }
+    const std::string longKey(10000, 'k');
+    burst += longKey + " 5\r";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EditingSession session;
+        const Finished run = session.typeAheadAndEnd(burst);
+        EXPECT_TRUE(run.exitedWith(0)) << "attempt " << attempt << ": " << run.waitStatus;
+        EXPECT_NE(run.out.find(onTerminal("Inserting key:val " + longKey + ":5\n")), std::string::npos)
+            << "attempt " << attempt << ": the long line was cut";
+        EXPECT_NE(run.out.find(onTerminal("k9:2999, k8:2998, ")), std::string::npos)
+            << "attempt " << attempt;
+    }
+}
+
+TEST_F(LineEditing, BracketedPasteIsOnWhileTheEditorReadsAndOffOnTheWayOut)
+{
+    EditingSession session;
+    const Finished run = session.typeAheadAndEnd("");
+    const std::size_t on = run.out.find("\x1b[?2004h");
+    const std::size_t off = run.out.rfind("\x1b[?2004l");
+    ASSERT_NE(on, std::string::npos);
+    ASSERT_NE(off, std::string::npos);
+    EXPECT_LT(on, run.out.find(keyPrompt));
+    EXPECT_GT(off, run.out.find(keyPrompt));
+}
+
+TEST_F(LineEditing, AnUnknownTerminalTypeGetsThePlainInputAndNoLibraryMessage)
+{
+    Child child(Spawn{.channel = Channel::editing,
+                      .env = {"TERM=nonexistent-terminal"},
+                      .errorsApart = true});
+    child.readUntilContaining(onTerminal(banner) + keyPrompt);
+    child.send("pear 7\n");
+    child.readUntilContaining(onTerminal(valPrompt + "Inserting key:val pear:7\npear:7, \n") + keyPrompt);
+    EXPECT_NE(child.terminalModes().c_lflag & ICANON, 0u) << "no editor on the terminal";
+    child.send("\x04");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST_F(LineEditing, CtrlAtThenCtrlCStillInterrupts)
+{
+    EditingSession session;
+    session.child.send(std::string("pe\0\x03", 4));
+    const Finished run = session.child.wait(std::chrono::seconds(60));
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
 }
 
