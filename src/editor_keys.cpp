@@ -32,9 +32,6 @@ constexpr Binding fixedBindings[] = {
     // Keys that would open libedit's ':' command line, which throws the typed line away.
     {L"\033x", L"symtab-ignore"},
     {L"\033X", L"symtab-ignore"},
-    // Ctrl-@ would quote the next key and turn signals off for it, so that a Ctrl-C after it
-    // became part of the line.
-    {L"^@", L"symtab-ignore"},
 };
 
 bool bind(EditLine* el, std::wstring_view keys, const wchar_t* function)
@@ -72,17 +69,6 @@ bool bindFunctionKeys(EditLine* el)
     return bound;
 }
 
-// In the emacs map, characters 128 to 255 are Meta with a key: U+00E2 "â" moves back a word
-// and U+00F8 "ø" opens the command line. In a UTF-8 locale they are letters: insert them.
-bool bindEightBitCharacters(EditLine* el)
-{
-    bool bound = true;
-    for (wchar_t c = 0x80; c <= 0xFF; ++c) {
-        bound = bind(el, std::wstring(1, c), L"ed-insert") && bound;
-    }
-    return bound;
-}
-
 }  // namespace
 
 bool bindEditorKeys(EditLine* el, const EditorFunctions& functions)
@@ -98,7 +84,7 @@ bool bindEditorKeys(EditLine* el, const EditorFunctions& functions)
     if (!bound) {
         return false;  // binding to a function that is not there would crash
     }
-    bound = bindEightBitCharacters(el) && bindFunctionKeys(el);
+    bound = bindFunctionKeys(el);
     for (const Binding& binding : fixedBindings) {
         bound = bind(el, binding.keys, binding.function) && bound;
     }

@@ -13,7 +13,7 @@ struct EditorFunctions {
 
 // Adds the functions and binds every key the editor treats specially: its own functions,
 // Home, End and Delete as terminals send them, the usual function and modified keys to
-// nothing, and every key of libedit's emacs map that a readline user would not expect
-// (opening its command line, or taking a typed character for a command) made harmless.
+// nothing, and the keys of libedit's emacs map that a readline user would not expect
+// (opening its command line) made harmless.
 // False when libedit refused any of it.
 bool bindEditorKeys(EditLine* el, const EditorFunctions& functions);

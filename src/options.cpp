@@ -30,10 +30,12 @@ constexpr std::string_view usage =
     "\n"
 #if SYMTAB_LINE_EDITING
     "Line editing is on when standard input and output are both terminals and TERM\n"
-    "is set and not \"dumb\". Left, Right, Home, End, Backspace, Delete, Ctrl-A,\n"
-    "Ctrl-E, Ctrl-U, Ctrl-W and Ctrl-K edit the line; Up, Down and Ctrl-R recall the\n"
-    "lines of this run, which are never saved; Tab completes a key from the table,\n"
-    "and a second Tab lists the keys that match.\n"
+    "names a known terminal other than \"dumb\". Left, Right, Home, End, Backspace,\n"
+    "Delete, Ctrl-A, Ctrl-E, Ctrl-U, Ctrl-W and Ctrl-K edit the line; Up, Down and\n"
+    "Ctrl-R recall the lines of this run, which are never saved; Tab completes a key\n"
+    "from the table, and a second Tab lists the keys that match. A pasted Tab\n"
+    "separates tokens. Ctrl-D ends the input on an empty line, and deletes the\n"
+    "character under the cursor elsewhere.\n"
     "\n"
 #else
     "Line editing: not built in (this symtab was built without libedit).\n"

@@ -42,7 +42,8 @@ extern "C" void recordSignal(int signalNumber)
 
 // Installs `handler`, blocking `blocked` while it runs, unless the signal was ignored at start;
 // then a wait for input must not miss it.
-void handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t& blocked)
+void handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t& blocked,
+                         int flags)
 {
     struct sigaction previous {};
     if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
@@ -51,7 +52,7 @@ void handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t&
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = blocked;
-    action.sa_flags = 0;  // no SA_RESTART: a blocked write or wait must return to be retried
+    action.sa_flags = flags;
     if (sigaction(signalNumber, &action, nullptr) == 0) {
         sigaddset(&waitedFor, signalNumber);
     }
@@ -69,7 +70,8 @@ void installSignalHandlers()
         sigaddset(&stops, signalNumber);
     }
     for (const int signalNumber : stopSignalNumbers) {
-        handleUnlessIgnored(signalNumber, recordSignal, stops);
+        // No SA_RESTART: a read blocked when a stop signal arrives must return to end the run.
+        handleUnlessIgnored(signalNumber, recordSignal, stops, 0);
     }
     std::signal(SIGPIPE, SIG_DFL);
 }
@@ -78,7 +80,9 @@ void handleWakingSignal(int signalNumber, void (*handler)(int))
 {
     sigset_t none;
     sigemptyset(&none);
-    handleUnlessIgnored(signalNumber, handler, none);
+    // SA_RESTART: the wait for input returns for these anyway, as ppoll() is never restarted,
+    // and a write of the editor's echo that they cut short is then not lost.
+    handleUnlessIgnored(signalNumber, handler, none, SA_RESTART);
 }
 
 const sigset_t& waitSignals() noexcept

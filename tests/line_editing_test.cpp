@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -132,21 +134,29 @@ TEST_F(LineEditing, SuspendsWithTheTerminalInItsNormalModesAndRedrawsOnResuming)
     shell.send("\"$SYMTAB\"\r");
     shell.readUntilContaining(onTerminal(banner) + keyPrompt);
     shell.awaitRawMode();
+    // Twice, so that the handler is seen to be in place again after the first time.
+    const auto suspendAndResume = [&shell](const std::string& typed) {
+        shell.send("\x1a");
+        shell.readUntilContaining("Stopped");
+        shell.readUntilContaining("shell$ ");
+        shell.send("stty -a; echo end-of-$((6 * 7))\r");  // the echo of the line does not match
+        const std::string modes = shell.readUntilContaining("end-of-42");
+        shell.readUntilContaining("shell$ ");
+        EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+        EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+        shell.send("fg\r");
+        shell.readUntilContaining(keyPrompt + typed);  // drawn again, ready for more
+        shell.awaitRawMode();
+    };
     shell.send("half");
     shell.readUntilContaining("half");
-    shell.send("\x1a");
-    shell.readUntilContaining("Stopped");
-    shell.readUntilContaining("shell$ ");
-    shell.send("stty -a; echo end-of-$((6 * 7))\r");  // the echo of the line does not match
-    const std::string modes = shell.readUntilContaining("end-of-42");
-    shell.readUntilContaining("shell$ ");
-    EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
-    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-    shell.send("fg\r");
-    shell.readUntilContaining(keyPrompt + "half");  // drawn again, ready for more
-    shell.awaitRawMode();
-    shell.send("way 3\r");
-    shell.readUntilContaining(onTerminal("Inserting key:val halfway:3\nhalfway:3, \n"));
+    suspendAndResume("half");
+    // The editor's own modes are back: Left moves the cursor rather than being typed.
+    shell.send(left + "y");
+    shell.readUntilContaining("y");
+    suspendAndResume("halyf");
+    shell.send(ctrlE + "way 3\r");
+    shell.readUntilContaining(onTerminal("Inserting key:val halyfway:3\nhalyfway:3, \n"));
     shell.awaitRawMode();
     shell.send("\x04");
     shell.readUntilContaining("shell$ ");
@@ -236,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"Latin1ByteInUtf8", "C.UTF-8",
               {{"caf\xe9 5\r", valPrompt + "Inserting key:val caf\xe9:5\ncaf\xe9:5, \n"}}},
         Typed{"C1ByteInUtf8", "C.UTF-8", {{"a\x85 2\r", valPrompt + "Inserting key:val a\x85:2\na\x85:2, \n"}}},
-        // Letters that libedit's emacs map takes for Meta keys.
-        Typed{"MetaLettersAreLetters", "C.UTF-8",
+        // Letters whose code points libedit's emacs map gives to Meta keys in an 8-bit locale.
+        Typed{"LettersBeyondAscii", "C.UTF-8",
               {{"p\xc3\xa2r\xc3\xb8 1\r", valPrompt + "Inserting key:val p\xc3\xa2r\xc3\xb8:1\np\xc3\xa2r\xc3\xb8:1, \n"}}},
         // Esc x would open libedit's command line and throw the line away; Ctrl-@ would quote.
         Typed{"EscapeXIsIgnored", "C.UTF-8", {{"pe\x1bx\x1bXar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
@@ -305,6 +315,23 @@ TEST_F(LineEditing, ABurstTypedAheadEndingInCtrlDIsReadWholeAndEndsTheRun)
     }
 }
 
+TEST_F(LineEditing, TheEditorsModesHoldBetweenLines)
+{
+    // A listing too long for the terminal to take while nobody reads it keeps the program
+    // busy between two lines: keys typed then must not meet the terminal's own line handling.
+    EditingSession session;
+    const std::string key(300000, 'k');
+    session.type("\x1b[200~" + key + " 1\r\x1b[201~", ":1, \n");
+    session.child.send("z ?\r");
+    session.child.awaitBlockedOnOutput();
+    const termios between = session.child.terminalModes();
+    EXPECT_EQ(between.c_lflag & ICANON, 0u);
+    EXPECT_EQ(between.c_lflag & ECHO, 0u);
+    EXPECT_EQ(between.c_lflag & IEXTEN, 0u);
+    const Finished run = session.typeAheadAndEnd("");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
 TEST_F(LineEditing, BracketedPasteIsOnWhileTheEditorReadsAndOffOnTheWayOut)
 {
     EditingSession session;
@@ -330,6 +357,52 @@ TEST_F(LineEditing, AnUnknownTerminalTypeGetsThePlainInputAndNoLibraryMessage)
     const Finished run = child.wait(std::chrono::seconds(60));
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST_F(LineEditing, ATabAfterAPartialCompletionListsAtOnce)
+{
+    EditingSession session;
+    session.type("apple 1 apricot 2\r", "apricot:2, apple:1, \n");
+    session.child.send("a\t");
+    session.child.readUntilContaining("p");  // drawn after the "a", however the editor moves there
+    session.child.send("\t");
+    session.child.readUntilContaining("apricot  apple");
+    session.type("ple ?\r", valPrompt + "Found key apple with value == 1\napricot:2, apple:1, \n");
+}
+
+TEST_F(LineEditing, IsNotUsedWhenOnlyInputIsATerminal)
+{
+    // symtab >file at a terminal: the prompts belong in the file, and the terminal's own line
+    // handling reads what is typed, its Ctrl-D included.
+    const TempFile output("");
+    Child child(Spawn{.args = {"-c", "exec \"$SYMTAB\" >\"$OUTPUT\""},
+                      .channel = Channel::editing,
+                      .underLauncher = false,
+                      .program = "/bin/sh",
+                      .env = {"SYMTAB=" + programPath(), "OUTPUT=" + output.name()}});
+    child.send("pear 7\n");
+    child.readUntilContaining("pear 7");
+    child.send("\x04");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    std::ifstream written(output.name(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+    EXPECT_EQ(bytes, banner + keyPrompt + valPrompt + "Inserting key:val pear:7\npear:7, \n" +
+                         keyPrompt + "\n");
+}
+
+TEST_F(LineEditing, AReadFailureIsReportedAsOne)
+{
+    // The editor reads through the same wait as the plain input: its first read fails.
+    Child child(Spawn{.channel = Channel::editing,
+                      .env = withFaults({"SYMTAB_FAULT_READ_FAILS=1"}),
+                      .errorsApart = true});
+    child.readUntilContaining(keyPrompt);
+    child.awaitRawMode();
+    child.send("k");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_EQ(run.err, "symtab: read error: Input/output error\n");
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
 }
 
 TEST_F(LineEditing, CtrlAtThenCtrlCStillInterrupts)
