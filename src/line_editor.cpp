@@ -134,7 +134,7 @@ bool lineEditingWanted()
 struct LineEditorInBuf::Editor {
     EditLine* el = nullptr;
     HistoryW* history = nullptr;
-    std::string prompt;
+    std::wstring prompt;
     const SymbolTable* table = nullptr;
     bool ready = false;
 
@@ -173,11 +173,11 @@ struct LineEditorInBuf::Editor {
     static Editor& of(EditLine* el)
     {
         void* data = nullptr;
-        el_get(el, EL_CLIENTDATA, &data);
+        el_wget(el, EL_CLIENTDATA, &data);
         return *static_cast<Editor*>(data);
     }
 
-    static char* showPrompt(EditLine* el) { return of(el).prompt.data(); }
+    static wchar_t* showPrompt(EditLine* el) { return of(el).prompt.data(); }
 
     static int readCharacter(EditLine* el, wchar_t* c) { return of(el).nextKeyCharacter(c); }
 
@@ -335,7 +335,7 @@ struct LineEditorInBuf::Editor {
         }
         if (redrawWanted != 0) {
             redrawWanted = 0;
-            el_set(el, EL_REFRESH);
+            el_wset(el, EL_REFRESH);
         }
     }
 
@@ -395,15 +395,17 @@ struct LineEditorInBuf::Editor {
         HistEventW event;
         bool done = history_w(history, &event, H_SETSIZE, 1000) == 0 &&
                     history_w(history, &event, H_SETUNIQUE, 1) == 0;
-        done = done && el_set(el, EL_CLIENTDATA, this) == 0 &&
-               el_set(el, EL_EDITOR, "emacs") == 0 && el_set(el, EL_SIGNAL, 0) == 0 &&
+        // Wide calls throughout: the narrow ones convert their strings first and, when memory
+        // for that runs out, go on with none.
+        done = done && el_wset(el, EL_CLIENTDATA, this) == 0 &&
+               el_wset(el, EL_EDITOR, L"emacs") == 0 && el_wset(el, EL_SIGNAL, 0) == 0 &&
                el_wset(el, EL_HIST, history_w, history) == 0 &&
-               el_set(el, EL_PROMPT, &Editor::showPrompt) == 0 &&
-               el_set(el, EL_GETCFN, &Editor::readCharacter) == 0;
+               el_wset(el, EL_PROMPT, &Editor::showPrompt) == 0 &&
+               el_wset(el, EL_GETCFN, &Editor::readCharacter) == 0;
         // Between lines libedit puts the terminal in its "cooked" modes, where keys typed
         // ahead would meet the terminal's own line handling: those modes are made raw too.
-        done = done && el_set(el, EL_SETTY, "-x", "-icanon", "-echo", "-iexten",
-                              static_cast<char*>(nullptr)) == 0;
+        done = done && el_wset(el, EL_SETTY, L"-x", L"-icanon", L"-echo", L"-iexten",
+                               static_cast<wchar_t*>(nullptr)) == 0;
         const EditorFunctions functions{&Editor::complete, &Editor::endOrDelete, &Editor::paste,
                                         &ignoreKey};
         return done && bindEditorKeys(el, functions);
@@ -435,7 +437,7 @@ LineEditorInBuf::~LineEditorInBuf()
     if (editor->el != nullptr) {
         // el_end would restore the terminal itself with TCSAFLUSH, throwing away what was
         // typed ahead for the shell; with editing off it leaves the terminal alone.
-        el_set(editor->el, EL_EDITMODE, 0);
+        el_wset(editor->el, EL_EDITMODE, 0);
         el_end(editor->el);
     }
     if (editor->history != nullptr) {
@@ -461,7 +463,7 @@ void LineEditorInBuf::restoreTerminal() noexcept
 LineEditorInBuf::int_type LineEditorInBuf::refill()
 {
     Editor& e = *editor;
-    e.prompt = out.takeUnfinishedLine();
+    e.prompt = decodeBytes(out.takeUnfinishedLine());
     if (out.error() != 0) {
         return endInput(0);  // nothing more can be shown to whoever is typing
     }
@@ -470,7 +472,7 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     }
     // Raw mode before el_wgets draws the prompt: libedit itself draws it first, and keys typed
     // in between would reach the terminal's own line handling.
-    el_set(e.el, EL_PREP_TERM, 1);
+    el_wset(e.el, EL_PREP_TERM, 1);
     int count = 0;
     const wchar_t* got = el_wgets(e.el, &count);
     if (got == nullptr || count <= 0) {

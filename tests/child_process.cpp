@@ -372,6 +372,13 @@ void Child::awaitBlockedIn(std::string_view call, std::chrono::milliseconds limi
     }
 }
 
+bool Child::hasExited() const
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
 bool Child::ignores(int signalNumber) const
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

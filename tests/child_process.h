@@ -86,6 +86,8 @@ public:
                         std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Whether the child is blocked in that system call now.
     bool isBlockedIn(std::string_view call) const;
+    // Whether the child has ended (it is not reaped until wait()).
+    bool hasExited() const;
     // Whether the child ignores `signalNumber` now.
     bool ignores(int signalNumber) const;
     // Waits until a child on a terminal has put it in raw mode (ICANON off), as an editor

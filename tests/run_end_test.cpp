@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -481,6 +482,41 @@ TEST(OutOfMemory, AtStartUpIsReportedAtEveryLimit)
     }
     EXPECT_TRUE(sawShortage) << "no limit reached the program's own allocations";
     EXPECT_TRUE(sawRun);
+}
+
+TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
+{
+    if (underLauncher() || !lineEditingBuiltIn()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher, or no editor";
+    }
+    // The same sweep with the line editor to set up, in steps small enough to land inside
+    // each of its allocations. Ctrl-D is typed once the program has ended or waits for input,
+    // with the editor or without it: either way it ends the input.
+    bool sawEditor = false;
+    for (int limitKb = 5600; limitKb <= 7600; limitKb += 4) {
+        Child child(Spawn{.args = {"-c", "ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\""},
+                          .channel = Channel::editing,
+                          .underLauncher = false,
+                          .program = "/bin/sh",
+                          .env = {"SYMTAB=" + programPath()},
+                          .errorsApart = true});
+        const auto deadline = std::chrono::steady_clock::now() + hangLimit;
+        while (!child.hasExited() && !child.isBlockedIn("271 ")) {  // ppoll(), for input
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "at " << limitKb << " KiB";
+            std::this_thread::yield();
+        }
+        child.send("\x04");
+        const Finished run = child.wait(hangLimit);
+        if (run.exitedWith(127)) {
+            continue;  // the loader could not map the program's libraries
+        }
+        sawEditor = sawEditor || run.out.find("\x1b[?2004h") != std::string::npos;
+        const bool ended = run.exitedWith(0) ||
+                           (run.exitedWith(1) && run.err == "symtab: out of memory\n");
+        ASSERT_TRUE(ended) << "at " << limitKb << " KiB: status " << run.waitStatus << ", "
+                           << run.err.substr(0, 200);
+    }
+    EXPECT_TRUE(sawEditor) << "no limit let the editor start";
 }
 #endif
 
