@@ -384,6 +384,19 @@ struct LineEditorInBuf::Editor {
         return CC_REDISPLAY;
     }
 
+    // Whether libedit put the terminal in its modes as it should. When it could not read them
+    // as it set itself up, it goes on from zeroed ones: a line speed of 0 (hang up) and a
+    // character size of 5 bits, no prompt drawn, and Ctrl-D a key like any other.
+    bool drivesTheTerminal() const
+    {
+        el_wset(el, EL_PREP_TERM, 1);
+        termios modes{};
+        const bool raw = tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ICANON) == 0 &&
+                         modes.c_cflag == originalModes.c_cflag;
+        el_wset(el, EL_PREP_TERM, 0);  // its modes between lines, which are raw as well
+        return raw;
+    }
+
     // Sets libedit up whole, or reports that it could not.
     bool setUp()
     {
@@ -423,9 +436,11 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
     setForcedEndHook(restoreOriginalModes);
     handleWakingSignal(SIGTSTP, onSuspend);
     handleWakingSignal(SIGWINCH, onResize);
-    editor->ready = editor->setUp();
+    editor->ready = editor->setUp() && editor->drivesTheTerminal();
     if (editor->ready) {
         writeControl(pasteOn);
+    } else {
+        tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);  // whatever libedit did to them
     }
     setg(line.data(), line.data(), line.data());
 }

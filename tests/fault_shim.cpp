@@ -8,6 +8,8 @@
 //                                    when another reader took the bytes that made it ready
 //   SYMTAB_FAULT_POLL_READY=N        the Nth ppoll() on standard input says it is ready at
 //                                    once, so the read() that follows blocks if nothing came
+//   SYMTAB_FAULT_TCGETATTR_FAILS=N   the Nth tcgetattr() of standard input fails with EIO, as
+//                                    on a terminal that has gone bad
 //   SYMTAB_FAULT_WRITE=N:MODE        the Nth write() to standard output is cut: MODE eintr
 //                                    (fails with EINTR), short (writes half) or zero
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +49,7 @@ std::atomic<long> reads{0};
 std::atomic<long> emptyReads{0};
 std::atomic<long> readyPolls{0};
 std::atomic<long> writes{0};
+std::atomic<long> modeReads{0};
 
 }  // namespace
 
@@ -87,6 +91,16 @@ extern "C" int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* ti
         return 1;
     }
     return real(fds, count, timeout, mask);
+}
+
+extern "C" int tcgetattr(int fd, struct termios* modes)
+{
+    static const auto real = next<int (*)(int, struct termios*)>("tcgetattr");
+    if (fd == STDIN_FILENO && isChosenCall(modeReads, "SYMTAB_FAULT_TCGETATTR_FAILS")) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, modes);
 }
 
 extern "C" ssize_t write(int fd, const void* data, size_t size)

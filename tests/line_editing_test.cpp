@@ -405,6 +405,26 @@ TEST_F(LineEditing, AReadFailureIsReportedAsOne)
     EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
 }
 
+TEST_F(LineEditing, ATerminalWhoseModesCannotBeReadGetsThePlainInput)
+{
+    // The first reading of the modes is the program's own, to put them back at the end; the
+    // second is libedit's, to set itself up.
+    for (const char* fault : {"SYMTAB_FAULT_TCGETATTR_FAILS=1", "SYMTAB_FAULT_TCGETATTR_FAILS=2"}) {
+        Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
+        const termios before = child.terminalModes();
+        child.readUntilContaining(onTerminal(banner) + keyPrompt);
+        child.send("pear 7\n");
+        child.readUntilContaining(onTerminal(valPrompt + "Inserting key:val pear:7\npear:7, \n") + keyPrompt);
+        child.send("\x04");
+        const Finished run = child.wait(std::chrono::seconds(60));
+        EXPECT_TRUE(run.exitedWith(0)) << fault << ": " << run.waitStatus;
+        const termios after = child.terminalModes();
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << fault;
+        EXPECT_EQ(after.c_iflag, before.c_iflag) << fault;
+        EXPECT_EQ(after.c_oflag, before.c_oflag) << fault;
+    }
+}
+
 TEST_F(LineEditing, CtrlAtThenCtrlCStillInterrupts)
 {
     EditingSession session;
