@@ -91,7 +91,7 @@ std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
             return writeAll(data, size) ? count : 0;  // too big to stage: straight through
         }
     }
-    std::memcpy(pptr(), data, size);
+    copyBytes(pptr(), {data, size});
     pbump(static_cast<int>(count));
     return count;
 }

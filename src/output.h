@@ -2,6 +2,7 @@
 #pragma once
 
 #include "decimal.h"
+#include "key_bytes.h"
 
 #include <array>
 #include <cstdint>
@@ -108,14 +109,7 @@ public:
             entryThroughStream(key, value);
             return;
         }
-        // Through a local: a store through a char pointer could be to `at` itself, so the
-        // compiler would reload and store it around every byte.
-        std::memcpy(at, key.data(), key.size());
-        char* place = at + key.size();
-        *place = ':';
-        place = writeDecimal(place + 1, value);
-        std::memcpy(place, ", ", 2);
-        at = place + 2;
+        at = writeTail(copyBytes(at, key), value);
     }
 
     // Ends the line and hands everything over.
@@ -132,6 +126,17 @@ public:
 private:
     // Everything of an entry but its key: ":", the longest number, ", ".
     static constexpr std::size_t entryRoom = 1 + maxDecimalSize + 2;
+
+    // Writes what follows an entry's key at `place`, and returns its end. The place is a
+    // local: a store through a char pointer could be to `at` itself, so the compiler would
+    // reload and store a member around every byte.
+    static char* writeTail(char* place, std::int32_t value)
+    {
+        *place = ':';
+        place = writeDecimal(place + 1, value);
+        std::memcpy(place, ", ", 2);
+        return place + 2;
+    }
 
     void handOver()
     {
@@ -168,13 +173,8 @@ private:
     {
         handOver();
         writeText(out, key);
-        char rest[entryRoom];
-        char* last = rest;
-        *last++ = ':';
-        last = writeDecimal(last, value);
-        *last++ = ',';
-        *last++ = ' ';
-        writeText(out, {rest, static_cast<std::size_t>(last - rest)});
+        char tail[entryRoom];
+        writeText(out, {tail, static_cast<std::size_t>(writeTail(tail, value) - tail)});
     }
 
     std::ostream& out;

@@ -5,8 +5,8 @@
 #include "stop_signal.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 

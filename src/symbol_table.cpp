@@ -1,7 +1,7 @@
 // The symbol table's operations and the report lines they write.
 #include "symbol_table.h"
 
-#include "key_compare.h"
+#include "key_bytes.h"
 #include "output.h"
 
 #include <utility>

@@ -1,5 +1,5 @@
-// Word-at-a-time key comparison, at every length around the word sizes.
-#include "key_compare.h"
+// Word-at-a-time key comparison and copying, at every length around the word sizes.
+#include "key_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,17 @@ TEST(SameKey, ReadsOnlyTheKeysOwnBytes)
         const std::string_view a = std::string_view(buffer).substr(20, n);
         const std::string_view b = std::string_view(buffer).substr(53, n);
         EXPECT_TRUE(sameKey(a, b)) << n;
+    }
+}
+
+TEST(CopyBytes, CopiesExactlyTheBytesAndNoMore)
+{
+    for (std::size_t n = 0; n <= longest; ++n) {
+        const std::string key = keyOfLength(n);
+        std::string room(n + 16, '#');
+        const char* end = copyBytes(room.data() + 8, key);
+        EXPECT_EQ(end, room.data() + 8 + n);
+        EXPECT_EQ(room, std::string(8, '#') + key + std::string(8, '#')) << n;
     }
 }
 
