@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -122,7 +123,8 @@ Child::Child(const Spawn& spawn)
             EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
         }
         int terminal = -1;
-        pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        winsize size{24, spawn.columns, 0, 0};
+        pid = ::forkpty(&terminal, nullptr, nullptr, spawn.columns != 0 ? &size : nullptr);
         EXPECT_GE(pid, 0);
         if (pid == 0) {
             if (spawn.errorsApart) {
@@ -198,6 +200,12 @@ void Child::send(std::string_view bytes)
         ASSERT_GT(written, 0) << "writing to the child failed";
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+void Child::resize(unsigned short columns)
+{
+    const winsize size{24, columns, 0, 0};
+    ASSERT_EQ(::ioctl(input, TIOCSWINSZ, &size), 0);
 }
 
 std::size_t Child::sendWhatFits(std::string_view bytes)

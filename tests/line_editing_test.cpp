@@ -425,6 +425,27 @@ TEST_F(LineEditing, ATerminalWhoseModesCannotBeReadGetsThePlainInput)
     }
 }
 
+TEST_F(LineEditing, AResizeChangesWhereTheLineWraps)
+{
+    // Started 40 columns wide, where libedit wraps after 35 characters past the prompt, then
+    // made 100 wide: 60 characters then fit on the row.
+    Child child(Spawn{.channel = Channel::editing, .env = {"LC_ALL=C.UTF-8"}, .columns = 40});
+    child.readUntilContaining(keyPrompt);
+    child.awaitRawMode();
+    child.resize(100);
+    // Two keys, each echoed before the next: the wait for the second one sees the resize.
+    child.send("x");
+    child.readUntilContaining("x");
+    child.send("y");
+    child.readUntilContaining("y");
+    child.send(std::string(60, 'w'));
+    // On one row: echoed without a break. At the old width " \b" would stand after 35.
+    child.readUntilContaining(std::string(60, 'w'));
+    child.send("\x15\x04");  // Ctrl-U empties the line, then Ctrl-D ends the input
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
 TEST_F(LineEditing, CtrlAtThenCtrlCStillInterrupts)
 {
     EditingSession session;
