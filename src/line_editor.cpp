@@ -118,8 +118,8 @@ constexpr wchar_t escape = L'\033';
 // Any other key ends the search and libedit then carries it out.
 bool continuesSearch(wchar_t c)
 {
-    return (c >= 0x20 && c != 0x7F) || c == 0x7F || c == 0x08 || c == 0x12 || c == 0x13 ||
-           c == 0x17;
+    // Printable characters and Delete; Ctrl-H, Ctrl-R, Ctrl-S and Ctrl-W.
+    return c >= 0x20 || c == 0x08 || c == 0x12 || c == 0x13 || c == 0x17;
 }
 
 }  // namespace
@@ -156,6 +156,7 @@ struct LineEditorInBuf::Editor {
         replayAt = 0;
         replay.insert(0, characters);
     }
+
     bool searching = false;
     bool pasteGoesOn = false;
 
