@@ -158,6 +158,7 @@ struct LineEditorInBuf::Editor {
 
     bool searching = false;
     bool pasteGoesOn = false;
+    bool restored = false;  // the terminal has been put back for good
 
     enum class End { none, input, failure, stop } end = End::none;
     int failure = 0;
@@ -472,7 +473,10 @@ void LineEditorInBuf::completeFrom(const SymbolTable* table) noexcept
 
 void LineEditorInBuf::restoreTerminal() noexcept
 {
-    restoreOriginalModes();
+    if (!editor->restored) {  // once: the run's end and the destructor both ask
+        editor->restored = true;
+        restoreOriginalModes();
+    }
 }
 
 LineEditorInBuf::int_type LineEditorInBuf::refill()
