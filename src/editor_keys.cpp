@@ -73,18 +73,23 @@ bool bindFunctionKeys(EditLine* el)
 
 bool bindEditorKeys(EditLine* el, const EditorFunctions& functions)
 {
-    bool bound = el_wset(el, EL_ADDFN, L"symtab-complete", L"Complete a key from the table",
-                         functions.complete) == 0;
-    bound = el_wset(el, EL_ADDFN, L"symtab-eof-or-delete", L"End input or delete a character",
-                    functions.endOrDelete) == 0 && bound;
-    bound = el_wset(el, EL_ADDFN, L"symtab-paste", L"Insert pasted text as typed",
-                    functions.paste) == 0 && bound;
-    bound = el_wset(el, EL_ADDFN, L"symtab-ignore", L"Ignore a key", functions.ignore) == 0 &&
-            bound;
-    if (!bound) {
-        return false;  // binding to a function that is not there would crash
+    struct Added {
+        const wchar_t* name;
+        const wchar_t* help;
+        unsigned char (*function)(EditLine*, int);
+    };
+    const Added added[] = {
+        {L"symtab-complete", L"Complete a key from the table", functions.complete},
+        {L"symtab-eof-or-delete", L"End input or delete a character", functions.endOrDelete},
+        {L"symtab-paste", L"Insert pasted text as typed", functions.paste},
+        {L"symtab-ignore", L"Ignore a key", functions.ignore},
+    };
+    for (const Added& function : added) {
+        if (el_wset(el, EL_ADDFN, function.name, function.help, function.function) != 0) {
+            return false;  // binding to a function that is not there would crash
+        }
     }
-    bound = bindFunctionKeys(el);
+    bool bound = bindFunctionKeys(el);
     for (const Binding& binding : fixedBindings) {
         bound = bind(el, binding.keys, binding.function) && bound;
     }
