@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <poll.h>
 #include <string_view>
@@ -160,7 +161,13 @@ struct LineEditorInBuf::Editor {
     bool pasteGoesOn = false;
     bool restored = false;  // the terminal has been put back for good
 
-    enum class End { none, input, failure, stop } end = End::none;
+    // libedit drops a typed character with a bell when its line cannot grow, and says no more;
+    // so each character that can only go into the line is followed up on. `keyState` is where
+    // the characters handed over stand within a key, as that decides what the next one does.
+    enum class KeyState { start, afterLeadIn, inSequence, inArgument } keyState = KeyState::start;
+    std::optional<std::size_t> lengthBeforeInsert;
+
+    enum class End { none, input, failure, stop, memory } end = End::none;
     int failure = 0;
 
     // The line and cursor as a Tab left them, while a Tab there would list the candidates.
@@ -264,10 +271,14 @@ struct LineEditorInBuf::Editor {
     // key ends the search and is then handed over again, whole, to act as itself.
     int nextKeyCharacter(wchar_t* c)
     {
+        if (lengthBeforeInsert && lineLength() <= *lengthBeforeInsert) {
+            return outOfMemory();
+        }
         const int got = nextCharacter(c);
         if (got != 1) {
             return got;
         }
+        followInsert(*c);
         if (!searching) {
             searching = *c == 0x12;  // Ctrl-R starts a search
             return got;
@@ -288,6 +299,43 @@ struct LineEditorInBuf::Editor {
         }
         searching = continuesSearch(*c);
         return got;
+    }
+
+    std::size_t lineLength() const
+    {
+        const LineInfoW* info = el_wline(el);
+        return static_cast<std::size_t>(info->lastchar - info->buffer);
+    }
+
+    int outOfMemory()
+    {
+        end = End::memory;
+        return -1;
+    }
+
+    // Notes the line's length when `c` is a character that the key map can only insert:
+    // printable, outside a search, and not within a key's sequence or a numeric argument.
+    void followInsert(wchar_t c)
+    {
+        const KeyState state = keyState;
+        keyState = KeyState::start;
+        if (c == escape || c == 0x18) {  // Escape and Ctrl-X lead in keys of several characters
+            keyState = KeyState::afterLeadIn;
+        } else if (state == KeyState::afterLeadIn && (c == L'[' || c == L'O')) {
+            keyState = KeyState::inSequence;
+        } else if (state == KeyState::inSequence && (c < 0x40 || c > 0x7E)) {
+            keyState = KeyState::inSequence;  // parameters, up to the final character
+        } else if ((state == KeyState::afterLeadIn || state == KeyState::inArgument) &&
+                   c >= L'0' && c <= L'9') {
+            keyState = KeyState::inArgument;  // Escape and digits: a count for the next key
+        }
+        // Characters 0x80 to 0xFF may be bound as Meta keys, so only the others are certain.
+        const bool insertsOnly = (c >= 0x20 && c < 0x7F) || c >= 0x100;
+        lengthBeforeInsert.reset();
+        if (insertsOnly && !searching && (state == KeyState::start || state == KeyState::inArgument) &&
+            keyState == KeyState::start) {
+            lengthBeforeInsert = lineLength();
+        }
     }
 
     // Text between the terminal's paste marks goes into the line as typed, with no key
@@ -319,10 +367,12 @@ struct LineEditorInBuf::Editor {
         return CC_EOF;
     }
 
+    // Only a line that cannot grow refuses text.
     unsigned char insertText(const std::wstring& text)
     {
         if (!text.empty() && el_winsertstr(el, text.c_str()) != 0) {
-            return CC_ERROR;
+            outOfMemory();
+            return CC_EOF;
         }
         return CC_REFRESH;
     }
@@ -362,7 +412,7 @@ struct LineEditorInBuf::Editor {
         }
         if (!completion.addition.empty()) {
             if (insertText(decodeBytes(completion.addition)) != CC_REFRESH) {
-                return CC_ERROR;
+                return CC_EOF;
             }
             listingPlace.reset();
             if (completion.candidates.size() > 1) {
@@ -495,6 +545,9 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     int count = 0;
     const wchar_t* got = el_wgets(e.el, &count);
     if (got == nullptr || count <= 0) {
+        if (e.end == Editor::End::memory) {
+            throw std::bad_alloc();  // reported as when a token outgrows memory
+        }
         // libedit ends a line alike for the end of input, a failure and a stop; the reader
         // knows which.
         errno = e.end == Editor::End::failure ? e.failure : 0;

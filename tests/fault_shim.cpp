@@ -12,6 +12,8 @@
 //                                    on a terminal that has gone bad
 //   SYMTAB_FAULT_WRITE=N:MODE        the Nth write() to standard output is cut: MODE eintr
 //                                    (fails with EINTR), short (writes half) or zero
+//   SYMTAB_FAULT_REALLOC_ABOVE=N     realloc() fails for any size over N bytes, as when memory
+//                                    runs out for a buffer that grows by doubling
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -101,6 +103,17 @@ extern "C" int tcgetattr(int fd, struct termios* modes)
         return -1;
     }
     return real(fd, modes);
+}
+
+extern "C" void* realloc(void* block, size_t size)
+{
+    static const auto real = next<void* (*)(void*, size_t)>("realloc");
+    static const long above = setting("SYMTAB_FAULT_REALLOC_ABOVE");
+    if (above > 0 && size > static_cast<size_t>(above)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return real(block, size);
 }
 
 extern "C" ssize_t write(int fd, const void* data, size_t size)

@@ -518,6 +518,28 @@ TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
     }
     EXPECT_TRUE(sawEditor) << "no limit let the editor start";
 }
+
+TEST(OutOfMemory, InALineAtTheEditorIsReported)
+{
+    if (underLauncher() || !lineEditingBuiltIn()) {
+        GTEST_SKIP() << "a launcher takes over realloc(), or no editor";
+    }
+    // The editor's line buffer doubles as it grows; here it cannot grow past 64 KiB, about
+    // 16,000 characters. libedit itself would only ring the bell for each key after that.
+    const std::string key(20000, 'w');
+    for (const std::string& keys : {key + " 5\r", "\x1b[200~" + key + " 5\x1b[201~\r"}) {
+        Child child(Spawn{.channel = Channel::editing,
+                          .env = withFaults({"SYMTAB_FAULT_REALLOC_ABOVE=65536"}),
+                          .errorsApart = true});
+        child.readUntilContaining(keyPrompt);
+        child.awaitRawMode();
+        std::thread typist([&child, &keys] { child.send(keys); });  // the echo is read meanwhile
+        const Finished run = child.wait(hangLimit);
+        typist.join();
+        EXPECT_EQ(run.err, "symtab: out of memory\n") << (keys[0] == 'w' ? "typed" : "pasted");
+        EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+    }
+}
 #endif
 
 }  // namespace
