@@ -30,6 +30,7 @@ namespace {
 // The terminal as it was found, for every way out, signal handlers included.
 termios originalModes{};
 volatile std::sig_atomic_t haveOriginalModes = 0;
+volatile std::sig_atomic_t pasteMarked = 0;  // bracketed paste was turned on
 // Set by handlers: the screen must be redrawn, or re-measured and redrawn.
 volatile std::sig_atomic_t redrawWanted = 0;
 volatile std::sig_atomic_t resizeWanted = 0;
@@ -61,7 +62,9 @@ extern "C" void restoreOriginalModes()
     }
     const int savedErrno = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
-    writeControl(pasteOff);
+    if (pasteMarked != 0) {
+        writeControl(pasteOff);
+    }
     errno = savedErrno;
 }
 
@@ -95,6 +98,8 @@ extern "C" void onSuspend(int signalNumber)
 
     if (haveModes) {
         tcsetattr(STDIN_FILENO, TCSANOW, &editing);
+    }
+    if (haveModes && pasteMarked != 0) {
         writeControl(pasteOn);
     }
     redrawWanted = 1;
@@ -489,6 +494,7 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
     handleWakingSignal(SIGWINCH, onResize);
     editor->ready = editor->setUp() && editor->drivesTheTerminal();
     if (editor->ready) {
+        pasteMarked = 1;
         writeControl(pasteOn);
     } else {
         tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);  // whatever libedit did to them

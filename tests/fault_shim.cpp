@@ -10,6 +10,7 @@
 //                                    once, so the read() that follows blocks if nothing came
 //   SYMTAB_FAULT_TCGETATTR_FAILS=N   the Nth tcgetattr() of standard input fails with EIO, as
 //                                    on a terminal that has gone bad
+//   SYMTAB_FAULT_TCSETATTR_FAILS=N   the Nth tcsetattr() of standard input fails with EIO
 //   SYMTAB_FAULT_WRITE=N:MODE        the Nth write() to standard output is cut: MODE eintr
 //                                    (fails with EINTR), short (writes half) or zero
 //   SYMTAB_FAULT_REALLOC_ABOVE=N     realloc() fails for any size over N bytes, as when memory
@@ -52,6 +53,7 @@ std::atomic<long> emptyReads{0};
 std::atomic<long> readyPolls{0};
 std::atomic<long> writes{0};
 std::atomic<long> modeReads{0};
+std::atomic<long> modeWrites{0};
 
 }  // namespace
 
@@ -103,6 +105,16 @@ extern "C" int tcgetattr(int fd, struct termios* modes)
         return -1;
     }
     return real(fd, modes);
+}
+
+extern "C" int tcsetattr(int fd, int when, const struct termios* modes)
+{
+    static const auto real = next<int (*)(int, int, const struct termios*)>("tcsetattr");
+    if (fd == STDIN_FILENO && isChosenCall(modeWrites, "SYMTAB_FAULT_TCSETATTR_FAILS")) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, when, modes);
 }
 
 extern "C" void* realloc(void* block, size_t size)

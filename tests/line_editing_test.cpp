@@ -405,11 +405,12 @@ TEST_F(LineEditing, AReadFailureIsReportedAsOne)
     EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
 }
 
-TEST_F(LineEditing, ATerminalWhoseModesCannotBeReadGetsThePlainInput)
+TEST_F(LineEditing, ATerminalWhoseModesCannotBeReadOrSetGetsThePlainInput)
 {
     // The first reading of the modes is the program's own, to put them back at the end; the
-    // second is libedit's, to set itself up.
-    for (const char* fault : {"SYMTAB_FAULT_TCGETATTR_FAILS=1", "SYMTAB_FAULT_TCGETATTR_FAILS=2"}) {
+    // second is libedit's, to set itself up, and so is the first setting of them.
+    for (const char* fault : {"SYMTAB_FAULT_TCGETATTR_FAILS=1", "SYMTAB_FAULT_TCGETATTR_FAILS=2",
+                              "SYMTAB_FAULT_TCSETATTR_FAILS=1"}) {
         Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
         const termios before = child.terminalModes();
         child.readUntilContaining(onTerminal(banner) + keyPrompt);
@@ -418,6 +419,10 @@ TEST_F(LineEditing, ATerminalWhoseModesCannotBeReadGetsThePlainInput)
         child.send("\x04");
         const Finished run = child.wait(std::chrono::seconds(60));
         EXPECT_TRUE(run.exitedWith(0)) << fault << ": " << run.waitStatus;
+        // Byte for byte the plain path: the terminal's echo, and no paste marks.
+        EXPECT_EQ(run.out, onTerminal(banner + keyPrompt + "pear 7\n" + valPrompt +
+                                      "Inserting key:val pear:7\npear:7, \n" + keyPrompt + "\n"))
+            << fault;
         const termios after = child.terminalModes();
         EXPECT_EQ(after.c_lflag, before.c_lflag) << fault;
         EXPECT_EQ(after.c_iflag, before.c_iflag) << fault;
