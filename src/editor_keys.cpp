@@ -15,6 +15,7 @@ struct Binding {
 constexpr Binding fixedBindings[] = {
     {L"^I", L"symtab-complete"},
     {L"^R", L"em-inc-search-prev"},
+    {L"^U", L"vi-kill-line-prev"},  // back to the start of the line only, as in readline
     {L"^D", L"symtab-eof-or-delete"},
     {L"\033[200~", L"symtab-paste"},  // the start of a bracketed paste
     // Home, End and Delete as the common terminals send them.

@@ -60,3 +60,45 @@ Completion completeWord(std::string_view word, const std::vector<std::string_vie
     }
     return completion;
 }
+
+std::string listingQuestion(std::size_t count)
+{
+    return "Display all " + std::to_string(count) + " possibilities? (y or n)";
+}
+
+Answer answerTo(wchar_t c)
+{
+    if (c == L'y' || c == L'Y' || c == L' ') {
+        return Answer::yes;
+    }
+    if (c == L'n' || c == L'N' || c == 0x7F || c == 0x07) {  // and Delete, and Ctrl-G
+        return Answer::no;
+    }
+    return Answer::neither;
+}
+
+std::string candidateListing(std::vector<std::string_view> candidates, std::size_t screenWidth,
+                             std::size_t (*widthOf)(std::string_view))
+{
+    std::ranges::sort(candidates);  // string_view compares as unsigned bytes
+    std::vector<std::size_t> widths;
+    std::size_t widest = 0;
+    for (const std::string_view key : candidates) {
+        widths.push_back(widthOf(key));
+        widest = std::max(widest, widths.back());
+    }
+    const std::size_t columnWidth = widest + 2;
+    const std::size_t columns = std::max<std::size_t>(1, screenWidth / columnWidth);
+    const std::size_t rows = (candidates.size() + columns - 1) / columns;
+    std::string listing;
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t at = row; at < candidates.size(); at += rows) {
+            if (at != row) {
+                listing.append(columnWidth - widths[at - rows], ' ');
+            }
+            listing.append(candidates[at]);
+        }
+        listing.push_back('\n');
+    }
+    return listing;
+}

@@ -22,3 +22,19 @@ Completion completeWord(std::string_view word, const std::vector<std::string_vie
 
 // `text` cut back so that it does not end inside a UTF-8 character.
 std::string_view wholeCharacters(std::string_view text);
+
+// More candidates than this are listed only once the user says yes, as readline does.
+constexpr std::size_t listingQuestionAbove = 100;
+
+// The question asked before listing `count` candidates: "Display all N possibilities? (y or n)".
+std::string listingQuestion(std::size_t count);
+
+// The answer to that question given by key `c`: yes, no, or neither (the question stands).
+enum class Answer { yes, no, neither };
+Answer answerTo(wchar_t c);
+
+// The candidates sorted bytewise and laid out in rows for a screen `screenWidth` columns wide:
+// down the columns, each column as wide as the widest key plus two spaces, so that no key is
+// broken at the screen's edge. `widthOf` gives the columns a key takes. Each row ends in "\n".
+std::string candidateListing(std::vector<std::string_view> candidates, std::size_t screenWidth,
+                             std::size_t (*widthOf)(std::string_view));

@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "editor_keys.h"
+#include "editor_prompt.h"
 #include "key_completion.h"
 #include "line_bytes.h"
 #include "stop_signal.h"
@@ -16,11 +17,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <fcntl.h>
 #include <new>
 #include <optional>
 #include <poll.h>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +143,8 @@ struct LineEditorInBuf::Editor {
     EditLine* el = nullptr;
     HistoryW* history = nullptr;
     std::wstring prompt;
+    std::string shownPrompt;  // as the program wrote it
+    bool lastLineBlank = false;
     const SymbolTable* table = nullptr;
     bool ready = false;
 
@@ -430,14 +435,58 @@ struct LineEditorInBuf::Editor {
             listingPlace = currentPlace();
             return CC_ERROR;
         }
-        std::string listing = "\n";
-        for (const std::string_view key : completion.candidates) {
-            listing.append(key).append("  ");
+        const std::size_t count = completion.candidates.size();
+        if (count > listingQuestionAbove && !userSaysYes(listingQuestion(count))) {
+            return CC_REDISPLAY;  // the prompt and the line again, below the question
         }
-        listing.back() = '\n';
-        std::fwrite(listing.data(), 1, listing.size(), stdout);
-        std::fflush(stdout);
+        show("\n" + candidateListing(completion.candidates, screenWidth(), &columnsShown));
         return CC_REDISPLAY;
+    }
+
+    static void show(std::string_view text)
+    {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+
+    // Asks on a line of its own and waits for a yes or a no, ringing the bell at other keys.
+    // The end of input, or a signal that ends the run, counts as no.
+    bool userSaysYes(const std::string& question)
+    {
+        show("\n" + question);
+        wchar_t c = 0;
+        Answer answer = Answer::neither;
+        while (answer == Answer::neither && nextCharacter(&c) == 1) {
+            answer = answerTo(c);
+            if (answer == Answer::neither) {
+                show("\a");
+            }
+        }
+        if (answer != Answer::yes) {
+            show("\n");
+        }
+        return answer == Answer::yes;
+    }
+
+    static std::size_t screenWidth()
+    {
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+            return 80;
+        }
+        return size.ws_col;
+    }
+
+    // The columns a key takes on the screen; a byte that is not a character in the locale is
+    // written as it is, and counted as one.
+    static std::size_t columnsShown(std::string_view key)
+    {
+        std::size_t columns = 0;
+        for (const wchar_t c : decodeBytes(key)) {
+            const int width = wcwidth(c);
+            columns += width < 0 ? 1 : static_cast<std::size_t>(width);
+        }
+        return columns;
     }
 
     // Whether libedit put the terminal in its modes as it should. When it could not read them
@@ -538,7 +587,9 @@ void LineEditorInBuf::restoreTerminal() noexcept
 LineEditorInBuf::int_type LineEditorInBuf::refill()
 {
     Editor& e = *editor;
-    e.prompt = decodeBytes(out.takeUnfinishedLine());
+    const std::string unfinished = out.takeUnfinishedLine();
+    e.shownPrompt = std::string(nextPrompt(unfinished, e.shownPrompt, e.lastLineBlank));
+    e.prompt = decodeBytes(e.shownPrompt);
     if (out.error() != 0) {
         return endInput(0);  // nothing more can be shown to whoever is typing
     }
@@ -564,7 +615,8 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     if (!line.ends_with('\n')) {
         line.push_back('\n');  // a line ends a token, however libedit ended it
     }
-    if (!std::ranges::all_of(line, isTokenSpace)) {
+    e.lastLineBlank = std::ranges::all_of(line, isTokenSpace);
+    if (!e.lastLineBlank) {
         std::wstring entry(typed);
         if (entry.ends_with(L'\n')) {
             entry.pop_back();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -66,6 +68,66 @@ TEST(WholeCharacters, CutsOnlyAnUnfinishedLastCharacter)
     EXPECT_EQ(wholeCharacters("a\xe2\x82"), "a");
     EXPECT_EQ(wholeCharacters("a\xe2\x82\xac"), "a\xe2\x82\xac");
     EXPECT_EQ(wholeCharacters("\x82"), "\x82") << "continuation bytes alone are left alone";
+}
+
+std::size_t bytes(std::string_view key)
+{
+    return key.size();
+}
+
+TEST(CandidateListing, SortsBytewiseAndFillsColumnsDownward)
+{
+    // Widest key 6, so columns of 8: three fit in 24, and 7 keys take 3 rows.
+    const std::string listing =
+        candidateListing({"kiwi", "fig", "apple", "\xc3\xa9t\xc3\xa9", "banana", "cherry", "date"}, 24, bytes);
+    EXPECT_EQ(listing,
+              "apple   date    \xc3\xa9t\xc3\xa9\n"
+              "banana  fig\n"
+              "cherry  kiwi\n")
+        << "bytes above 0x7F sort after ASCII";
+}
+
+TEST(CandidateListing, NeverReachesTheLastColumnNorBreaksAKey)
+{
+    struct Case {
+        std::size_t width;
+        std::string listing;
+    };
+    // Keys of 3 and 4 bytes: columns of 6.
+    const Case cases[] = {
+        {12, "abc   abcd\n"},  // two columns end at 10, short of the edge
+        {11, "abc\nabcd\n"},   // 6 + 4 would end at the edge itself
+        {3, "abc\nabcd\n"},    // narrower than a key: one column, the key whole
+        {0, "abc\nabcd\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(candidateListing({"abcd", "abc"}, c.width, bytes), c.listing) << c.width;
+    }
+    EXPECT_EQ(candidateListing({"only"}, 80, bytes), "only\n");
+}
+
+TEST(CandidateListing, PadsByTheWidthShownNotTheBytes)
+{
+    // "é" is two bytes in one column.
+    const auto characters = [](std::string_view key) {
+        return static_cast<std::size_t>(std::ranges::count_if(
+            key, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+    };
+    EXPECT_EQ(candidateListing({"\xc3\xa9", "ab", "cd"}, 8, characters), "ab  \xc3\xa9\ncd\n");
+}
+
+TEST(ListingQuestion, AsksWithTheCountAndTakesReadlinesAnswers)
+{
+    EXPECT_EQ(listingQuestion(2000), "Display all 2000 possibilities? (y or n)");
+    for (const wchar_t yes : {L'y', L'Y', L' '}) {
+        EXPECT_EQ(answerTo(yes), Answer::yes) << static_cast<int>(yes);
+    }
+    for (const wchar_t no : {L'n', L'N', L'\x7f', L'\x07'}) {
+        EXPECT_EQ(answerTo(no), Answer::no) << static_cast<int>(no);
+    }
+    for (const wchar_t neither : {L'x', L'\r', L'\t', L'\x1b'}) {
+        EXPECT_EQ(answerTo(neither), Answer::neither) << static_cast<int>(neither);
+    }
 }
 
 }  // namespace
