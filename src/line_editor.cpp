@@ -3,7 +3,7 @@
 
 #include "console.h"
 #include "editor_keys.h"
-#include "editor_prompt.h"
+#include "editor_screen.h"
 #include "key_completion.h"
 #include "line_bytes.h"
 #include "stop_signal.h"
@@ -168,6 +168,8 @@ struct LineEditorInBuf::Editor {
     }
 
     bool searching = false;
+    bool asking = false;  // a question stands on the screen in place of the line
+    std::size_t width = screenWidth();  // as the line on the screen was drawn for
     bool pasteGoesOn = false;
     bool restored = false;  // the terminal has been put back for good
 
@@ -392,12 +394,38 @@ struct LineEditorInBuf::Editor {
         woken = 0;
         if (resizeWanted != 0) {
             resizeWanted = 0;
-            el_resize(el);  // the line re-wraps to the new width as it is redrawn
+            redrawResized();
         }
         if (redrawWanted != 0) {
             redrawWanted = 0;
             el_wset(el, EL_REFRESH);
         }
+    }
+
+    // After a resize the terminal has left the line wrapped as it chose, so the line is drawn
+    // again whole, from its first row, as readline does. That row is found at the width the
+    // line was drawn for. A search or a question stands where the line was: it is only
+    // re-measured.
+    void redrawResized()
+    {
+        const std::size_t drawnFor = width;
+        width = screenWidth();
+        if (searching || asking) {
+            el_resize(el);
+            return;
+        }
+        const LineInfoW* info = el_wline(el);
+        std::size_t column = columnsShown(shownPrompt);
+        for (const wchar_t* c = info->buffer; c < info->cursor; ++c) {
+            column += columnsOf(*c);
+        }
+        std::string back = "\r";  // to the line's first column, and all below it cleared
+        if (const std::size_t rows = rowsAboveCursor(column, drawnFor); rows > 0) {
+            back += "\033[" + std::to_string(rows) + "A";
+        }
+        show(back + "\033[J");
+        el_resize(el);
+        el_wset(el, EL_REFRESH);
     }
 
     Place currentPlace() const
@@ -453,6 +481,7 @@ struct LineEditorInBuf::Editor {
     // The end of input, or a signal that ends the run, counts as no.
     bool userSaysYes(const std::string& question)
     {
+        asking = true;
         show("\n" + question);
         wchar_t c = 0;
         Answer answer = Answer::neither;
@@ -462,6 +491,7 @@ struct LineEditorInBuf::Editor {
                 show("\a");
             }
         }
+        asking = false;
         if (answer != Answer::yes) {
             show("\n");
         }
@@ -483,10 +513,15 @@ struct LineEditorInBuf::Editor {
     {
         std::size_t columns = 0;
         for (const wchar_t c : decodeBytes(key)) {
-            const int width = wcwidth(c);
-            columns += width < 0 ? 1 : static_cast<std::size_t>(width);
+            columns += columnsOf(c);
         }
         return columns;
+    }
+
+    static std::size_t columnsOf(wchar_t c)
+    {
+        const int columns = wcwidth(c);
+        return columns < 0 ? 1 : static_cast<std::size_t>(columns);
     }
 
     // Whether libedit put the terminal in its modes as it should. When it could not read them

@@ -497,6 +497,25 @@ TEST_F(LineEditing, AResizeChangesWhereTheLineWraps)
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
+TEST_F(LineEditing, AResizeDrawsTheWholeLineAgainFromItsFirstRow)
+{
+    // At 80 columns "key? " and 150 characters take two rows, the cursor on the second. After
+    // the resize the editor goes back to the first row at the old width, clears the rest of
+    // the screen, and draws the prompt and the line whole, wrapped at 60.
+    Child child(Spawn{.channel = Channel::editing, .env = {"LC_ALL=C.UTF-8"}, .columns = 80});
+    child.readUntilContaining(keyPrompt);
+    child.awaitRawMode();
+    child.send("\x0c\x1b[200~" + std::string(150, 'w') + "\x1b[201~");  // Ctrl-L, then a paste
+    child.readUntilContaining(std::string(75, 'w'));  // the first row, then the second
+    child.readUntilContaining(std::string(75, 'w'));
+    child.resize(60);
+    child.readUntilContaining("\r\x1b[1A\x1b[J" + keyPrompt + std::string(55, 'w'));
+    child.readUntilContaining(std::string(35, 'w'));
+    child.send("\x15\x04");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
 TEST_F(LineEditing, CtrlAtThenCtrlCStillInterrupts)
 {
     EditingSession session;
