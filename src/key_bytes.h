@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace key_bytes_detail {
@@ -44,6 +45,12 @@ inline bool sameKey(std::string_view a, std::string_view b)
         return load4(x + n - 4) == load4(y + n - 4) && load4(x) == load4(y);
     }
     return std::memcmp(x, y, n) == 0;
+}
+
+// A 32-bit hash of a key: keys that differ almost always differ in it.
+inline std::uint32_t tagOf(std::string_view key)
+{
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
 }
 
 // Copies `bytes` to `to`, which has room for exactly that many, and returns the end. Keys and

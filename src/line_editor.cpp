@@ -467,7 +467,9 @@ struct LineEditorInBuf::Editor {
         if (count > listingQuestionAbove && !userSaysYes(listingQuestion(count))) {
             return CC_REDISPLAY;  // the prompt and the line again, below the question
         }
-        show("\n" + candidateListing(completion.candidates, screenWidth(), &columnsShown));
+        std::string listing = "\n";  // below the line, which is drawn again after it
+        listing += candidateListing(completion.candidates, screenWidth(), &columnsShown);
+        show(listing);
         return CC_REDISPLAY;
     }
 
@@ -482,7 +484,8 @@ struct LineEditorInBuf::Editor {
     bool userSaysYes(const std::string& question)
     {
         asking = true;
-        show("\n" + question);
+        show("\n");
+        show(question);
         wchar_t c = 0;
         Answer answer = Answer::neither;
         while (answer == Answer::neither && nextCharacter(&c) == 1) {

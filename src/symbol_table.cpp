@@ -7,7 +7,7 @@
 #include <utility>
 
 Node::Node(std::string_view _key, std::int32_t _val)
-    : key(_key), value(_val)
+    : key(_key), value(_val), keyTag(tagOf(_key))
 {
 }
 
@@ -27,8 +27,9 @@ SymbolTable::~SymbolTable()
 
 Node* SymbolTable::findKey(std::string_view keyString) const
 {
+    const std::uint32_t tag = tagOf(keyString);
     Node* temp = head.get();
-    while (temp != nullptr && !sameKey(temp->key, keyString)) {
+    while (temp != nullptr && !(temp->keyTag == tag && sameKey(temp->key, keyString))) {
         temp = temp->next.get();
     }
     return temp;

@@ -16,6 +16,9 @@ struct Node {
     std::unique_ptr<Node> next;
     std::string key;
     std::int32_t value = 0;
+    // A hash of the key, in what would be padding: a search rejects almost every other entry
+    // on it alone, without a branch on the key's length that mispredicts.
+    std::uint32_t keyTag;
 
     Node(std::string_view _key, std::int32_t _val);
 };

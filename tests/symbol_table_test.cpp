@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
+#include <unordered_map>
 #include <unistd.h>
 #include <vector>
 
@@ -169,6 +170,30 @@ TEST_F(SymbolTableTest, KeysCompareByteForByte)
     EXPECT_EQ(takeLog(), "Delete key a\0b:15\n"s);
     EXPECT_EQ(one.getValue("a\0c"s), 16);
     EXPECT_EQ(one.getValue("a"), 17);
+}
+
+TEST_F(SymbolTableTest, KeysWhoseTagsCollideAreStillTwoEntries)
+{
+    // Two keys with the same 32-bit tag, found among a million: by the birthday bound such a
+    // pair turns up within the first hundred thousand or so.
+    std::unordered_map<std::uint32_t, std::string> byTag;
+    std::string first;
+    std::string second;
+    for (int i = 0; i < 1000000 && second.empty(); ++i) {
+        std::string key = "k" + std::to_string(i);
+        const auto [at, added] = byTag.emplace(tagOf(key), key);
+        if (!added) {
+            first = at->second;
+            second = std::move(key);
+        }
+    }
+    ASSERT_FALSE(second.empty()) << "no two keys share a tag";
+    EXPECT_FALSE(empty.insertKeyVal(first, 1));
+    EXPECT_FALSE(empty.insertKeyVal(second, 2)) << first << " and " << second;
+    EXPECT_EQ(empty.getValue(first), 1);
+    EXPECT_TRUE(empty.deleteKey(second));
+    EXPECT_EQ(empty.getValue(first), 1);
+    EXPECT_EQ(empty.getValue(second), -1);
 }
 
 TEST_F(SymbolTableTest, MinusOneIsStoredLikeAnyValue)
