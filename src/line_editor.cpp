@@ -8,6 +8,7 @@
 #include "line_bytes.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
+#include "typed_keys.h"
 
 #include <histedit.h>
 
@@ -173,10 +174,8 @@ struct LineEditorInBuf::Editor {
     bool pasteGoesOn = false;
     bool restored = false;  // the terminal has been put back for good
 
-    // libedit drops a typed character with a bell when its line cannot grow, and says no more;
-    // so each character that can only go into the line is followed up on. `keyState` is where
-    // the characters handed over stand within a key, as that decides what the next one does.
-    enum class KeyState { start, afterLeadIn, inSequence, inArgument } keyState = KeyState::start;
+    // The line's length before a character that can only go into it, to check that it did.
+    InsertFollower typedKeys;
     std::optional<std::size_t> lengthBeforeInsert;
 
     enum class End { none, input, failure, stop, memory } end = End::none;
@@ -325,27 +324,10 @@ struct LineEditorInBuf::Editor {
         return -1;
     }
 
-    // Notes the line's length when `c` is a character that the key map can only insert:
-    // printable, outside a search, and not within a key's sequence or a numeric argument.
     void followInsert(wchar_t c)
     {
-        const KeyState state = keyState;
-        keyState = KeyState::start;
-        if (c == escape || c == 0x18) {  // Escape and Ctrl-X lead in keys of several characters
-            keyState = KeyState::afterLeadIn;
-        } else if (state == KeyState::afterLeadIn && (c == L'[' || c == L'O')) {
-            keyState = KeyState::inSequence;
-        } else if (state == KeyState::inSequence && (c < 0x40 || c > 0x7E)) {
-            keyState = KeyState::inSequence;  // parameters, up to the final character
-        } else if ((state == KeyState::afterLeadIn || state == KeyState::inArgument) &&
-                   c >= L'0' && c <= L'9') {
-            keyState = KeyState::inArgument;  // Escape and digits: a count for the next key
-        }
-        // Characters 0x80 to 0xFF may be bound as Meta keys, so only the others are certain.
-        const bool insertsOnly = (c >= 0x20 && c < 0x7F) || c >= 0x100;
         lengthBeforeInsert.reset();
-        if (insertsOnly && !searching && (state == KeyState::start || state == KeyState::inArgument) &&
-            keyState == KeyState::start) {
+        if (typedKeys.onlyInserts(c, searching)) {
             lengthBeforeInsert = lineLength();
         }
     }

@@ -1,0 +1,22 @@
+// The rule for which typed characters only insert themselves.
+#include "typed_keys.h"
+
+bool InsertFollower::onlyInserts(wchar_t c, bool searching)
+{
+    const State before = state;
+    state = State::start;
+    if (c == L'\033' || c == 0x18) {  // Escape and Ctrl-X lead in keys of several characters
+        state = State::afterLeadIn;
+    } else if (before == State::afterLeadIn && (c == L'[' || c == L'O')) {
+        state = State::inSequence;
+    } else if (before == State::inSequence && (c < 0x40 || c > 0x7E)) {
+        state = State::inSequence;  // parameters, up to the final character
+    } else if ((before == State::afterLeadIn || before == State::inCount) && c >= L'0' &&
+               c <= L'9') {
+        state = State::inCount;  // a count for the key after it
+    }
+    // Characters 0x80 to 0xFF may be bound as Meta keys, so only the others are certain.
+    const bool printable = (c >= 0x20 && c < 0x7F) || c >= 0x100;
+    const bool onItsOwn = before == State::start || before == State::inCount;
+    return printable && !searching && onItsOwn && state == State::start;
+}

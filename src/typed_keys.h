@@ -1,0 +1,17 @@
+// Where each typed character stands within the keys of libedit's emacs map: a plain rule,
+// tested without a terminal.
+#pragma once
+
+// Follows the characters handed to the key map, one by one, to tell which of them the map
+// can only insert into the line. libedit drops such a character with no more than a bell when
+// the line cannot grow, so the editor checks that the line grew by each one.
+class InsertFollower {
+public:
+    // Takes the next character. True when it goes into the line as itself: printable, not
+    // part of a key of several characters (Escape or Ctrl-X and what follows them), not a
+    // digit of a count (Escape and digits), and not typed into a search (`searching`).
+    bool onlyInserts(wchar_t c, bool searching);
+
+private:
+    enum class State { start, afterLeadIn, inSequence, inCount } state = State::start;
+};

@@ -1,0 +1,55 @@
+// Which typed characters the editor expects to go into the line as themselves. A character
+// wrongly taken for one would end the run as out of memory, so the keys that do not insert
+// matter most here.
+#include "typed_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What onlyInserts() answers for each character of `typed`, as a string of 'i' and '-'.
+std::string answers(const std::wstring& typed, bool searching = false)
+{
+    InsertFollower follower;
+    std::string marks;
+    for (const wchar_t c : typed) {
+        marks += follower.onlyInserts(c, searching) ? 'i' : '-';
+    }
+    return marks;
+}
+
+TEST(InsertFollower, TellsInsertedCharactersFromKeys)
+{
+    struct Case {
+        std::wstring typed;
+        std::string marks;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {L"ab 7", "iiii", "printable ASCII"},
+        {L"\x4e2d\xdce9", "ii", "beyond Latin-1, and a byte's escape"},
+        {L"\xe9\x85", "--", "0x80 to 0xFF can be Meta keys"},
+        {L"\t\x7f\x01\r", "----", "controls and Delete"},
+        {L"\x1b[Ax", "---i", "an arrow, then a letter"},
+        {L"\x1b[1;5Dx", "------i", "Ctrl-Left, with its parameters"},
+        {L"\x1bOHx", "---i", "Home as SS3"},
+        {L"\x1b[200~ab", "------ii", "the start of a paste"},
+        {L"\x1b" L"bx", "--i", "Meta-b"},
+        {L"\x1b" L"53x", "---i", "a count of 53, then the letter it repeats"},
+        {L"\x18" L"ax", "--i", "Ctrl-X and the key after it"},
+        {L"\x1b\x1b[Cx", "----i", "Escape, then an arrow"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(answers(c.typed), c.marks) << c.what;
+    }
+}
+
+TEST(InsertFollower, NothingTypedIntoASearchInsertsIntoTheLine)
+{
+    EXPECT_EQ(answers(L"pear", true), "----");
+}
+
+}  // namespace
