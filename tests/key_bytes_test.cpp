@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <string>
 
 namespace {
@@ -32,6 +34,27 @@ TEST(SameKey, TellsApartKeysThatDifferInAnyOneByte)
         EXPECT_FALSE(sameKey(key, key + 'a')) << n;
         EXPECT_FALSE(sameKey(key + 'a', key)) << n;
     }
+}
+
+TEST(TagOf, ChangesWithAnyOneByteAndWithTheLength)
+{
+    for (std::size_t n = 0; n <= longest; ++n) {
+        const std::string key = keyOfLength(n);
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string other = key;
+            other[at] = static_cast<char>(other[at] ^ 0x01);
+            EXPECT_NE(tagOf(key), tagOf(other)) << "length " << n << ", byte " << at;
+        }
+        EXPECT_NE(tagOf(key), tagOf(key + '\0')) << n;
+    }
+    // Repeats of one byte: only the length tells them apart.
+    std::set<std::uint32_t> tags;
+    for (std::size_t n = 0; n <= longest; ++n) {
+        EXPECT_TRUE(tags.insert(tagOf(std::string(n, 'a'))).second) << n;
+    }
+    // Only the key's own bytes count.
+    const std::string buffer = "XXXXabcdefghijYYYYabcdefghijZZZZ";
+    EXPECT_EQ(tagOf(std::string_view(buffer).substr(4, 10)), tagOf(std::string_view(buffer).substr(18, 10)));
 }
 
 TEST(SameKey, ReadsOnlyTheKeysOwnBytes)

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <pthread.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
@@ -174,13 +176,16 @@ TEST_F(SymbolTableTest, KeysCompareByteForByte)
 
 TEST_F(SymbolTableTest, KeysWhoseTagsCollideAreStillTwoEntries)
 {
-    // Two keys with the same 32-bit tag, found among a million: by the birthday bound such a
-    // pair turns up within the first hundred thousand or so.
+    // Two keys with the same 32-bit tag, found among a million random ones: by the birthday
+    // bound such a pair turns up within the first hundred thousand or so.
     std::unordered_map<std::uint32_t, std::string> byTag;
     std::string first;
     std::string second;
+    std::mt19937_64 random(20261221);
     for (int i = 0; i < 1000000 && second.empty(); ++i) {
-        std::string key = "k" + std::to_string(i);
+        const std::uint64_t bits = random();
+        std::string key(sizeof bits, '\0');
+        std::memcpy(key.data(), &bits, sizeof bits);
         const auto [at, added] = byTag.emplace(tagOf(key), key);
         if (!added) {
             first = at->second;
