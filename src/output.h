@@ -29,24 +29,45 @@ inline void writeNumber(std::ostream& out, std::int32_t number)
     writeText(out, {digits, static_cast<std::size_t>(writeDecimal(digits, number) - digits)});
 }
 
+namespace output_detail {
+
+// Report lines are put together here and handed over whole, one call instead of one per
+// piece, unless the key is too long for it.
+inline constexpr std::size_t reportRoom = 128;
+
+}  // namespace output_detail
+
 // A report line about a key: `lead`, the key, `link`, the number, then a newline.
 inline void writeReport(std::ostream& out, std::string_view lead, std::string_view key,
                         std::string_view link, std::int32_t number)
 {
-    writeText(out, lead);
-    writeText(out, key);
-    writeText(out, link);
-    writeNumber(out, number);
-    writeText(out, "\n");
+    if (lead.size() + key.size() + link.size() + maxDecimalSize + 1 > output_detail::reportRoom) {
+        writeText(out, lead);
+        writeText(out, key);
+        writeText(out, link);
+        writeNumber(out, number);
+        writeText(out, "\n");
+        return;
+    }
+    char line[output_detail::reportRoom];
+    char* at = writeDecimal(copyBytes(copyBytes(copyBytes(line, lead), key), link), number);
+    *at++ = '\n';
+    writeText(out, {line, static_cast<std::size_t>(at - line)});
 }
 
 // A report line about a key with no number: `lead`, the key, then `tail` with its newline.
 inline void writeReport(std::ostream& out, std::string_view lead, std::string_view key,
                         std::string_view tail)
 {
-    writeText(out, lead);
-    writeText(out, key);
-    writeText(out, tail);
+    if (lead.size() + key.size() + tail.size() > output_detail::reportRoom) {
+        writeText(out, lead);
+        writeText(out, key);
+        writeText(out, tail);
+        return;
+    }
+    char line[output_detail::reportRoom];
+    const char* end = copyBytes(copyBytes(copyBytes(line, lead), key), tail);
+    writeText(out, {line, static_cast<std::size_t>(end - line)});
 }
 
 // A stream buffer that lends its own storage, so that a writer can format into it in place.
