@@ -17,6 +17,6 @@ bool InsertFollower::onlyInserts(wchar_t c, bool searching)
     }
     // Characters 0x80 to 0xFF may be bound as Meta keys, so only the others are certain.
     const bool printable = (c >= 0x20 && c < 0x7F) || c >= 0x100;
-    const bool onItsOwn = before == State::start || before == State::inCount;
-    return printable && !searching && onItsOwn && state == State::start;
+    // After a count the key is repeated that many times, and a count of 0 inserts nothing.
+    return printable && !searching && before == State::start && state == State::start;
 }

@@ -8,8 +8,9 @@
 class InsertFollower {
 public:
     // Takes the next character. True when it goes into the line as itself: printable, not
-    // part of a key of several characters (Escape or Ctrl-X and what follows them), not a
-    // digit of a count (Escape and digits), and not typed into a search (`searching`).
+    // part of a key of several characters (Escape or Ctrl-X and what follows them), neither
+    // a digit of a count (Escape and digits) nor the key after one, and not typed into a
+    // search (`searching`).
     bool onlyInserts(wchar_t c, bool searching);
 
 private:

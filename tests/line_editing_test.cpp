@@ -297,6 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
               {{"p\xc3\xa2r\xc3\xb8 1\r", valPrompt + "Inserting key:val p\xc3\xa2r\xc3\xb8:1\np\xc3\xa2r\xc3\xb8:1, \n"}}},
         // Esc x would open libedit's command line and throw the line away; Ctrl-@ would quote.
         Typed{"EscapeXIsIgnored", "C.UTF-8", {{"pe\x1bx\x1bXar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
+        // Escape 0 is a count of 0, and the key after it does nothing: the line does not grow,
+        // and that must not be taken for memory running out.
+        Typed{"CountOfZeroInsertsNothing", "C.UTF-8", {{"pe\x1b" "0xar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
         // After Ctrl-R, a cursor key ends the search and moves the cursor; none of its bytes
         // reach the line.
         Typed{"SearchThenRight", "C.UTF-8", {{searched, ""}, {"\x12pe" + right + "\r", overwritten}}},

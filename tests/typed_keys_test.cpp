@@ -38,7 +38,9 @@ TEST(InsertFollower, TellsInsertedCharactersFromKeys)
         {L"\x1bOHx", "---i", "Home as SS3"},
         {L"\x1b[200~ab", "------ii", "the start of a paste"},
         {L"\x1b" L"bx", "--i", "Meta-b"},
-        {L"\x1b" L"53x", "---i", "a count of 53, then the letter it repeats"},
+        // A count of 0 makes the key after it do nothing, so no key after a count is certain.
+        {L"\x1b" L"53xy", "----i", "a count of 53, the letter it repeats, then one more"},
+        {L"\x1b" L"0x", "---", "a count of 0"},
         {L"\x18" L"ax", "--i", "Ctrl-X and the key after it"},
         {L"\x1b\x1b[Cx", "----i", "Escape, then an arrow"},
     };
