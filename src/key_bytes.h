@@ -62,7 +62,9 @@ inline std::uint32_t tagOf(std::string_view key)
     } else if (n >= 4) {
         h = (h ^ (load4(x) | std::uint64_t{load4(x + n - 4)} << 32)) * mix;
     } else if (n > 0) {
-        const auto byte = [x](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(x[at])}; };
+        const auto byte = [x](std::size_t at) {
+            return std::uint64_t{static_cast<unsigned char>(x[at])};
+        };
         h = (h ^ (byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16)) * mix;
     }
     return static_cast<std::uint32_t>(h >> 32);  // the multiplies carry every bit upwards

@@ -54,7 +54,8 @@ TEST(TagOf, ChangesWithAnyOneByteAndWithTheLength)
     }
     // Only the key's own bytes count.
     const std::string buffer = "XXXXabcdefghijYYYYabcdefghijZZZZ";
-    EXPECT_EQ(tagOf(std::string_view(buffer).substr(4, 10)), tagOf(std::string_view(buffer).substr(18, 10)));
+    const std::string_view view(buffer);
+    EXPECT_EQ(tagOf(view.substr(4, 10)), tagOf(view.substr(18, 10)));
 }
 
 TEST(SameKey, ReadsOnlyTheKeysOwnBytes)

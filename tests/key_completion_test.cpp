@@ -78,8 +78,8 @@ std::size_t bytes(std::string_view key)
 TEST(CandidateListing, SortsBytewiseAndFillsColumnsDownward)
 {
     // Widest key 6, so columns of 8: three fit in 24, and 7 keys take 3 rows.
-    const std::string listing =
-        candidateListing({"kiwi", "fig", "apple", "\xc3\xa9t\xc3\xa9", "banana", "cherry", "date"}, 24, bytes);
+    const std::string listing = candidateListing(
+        {"kiwi", "fig", "apple", "\xc3\xa9t\xc3\xa9", "banana", "cherry", "date"}, 24, bytes);
     EXPECT_EQ(listing,
               "apple   date    \xc3\xa9t\xc3\xa9\n"
               "banana  fig\n"

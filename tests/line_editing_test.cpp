@@ -130,9 +130,10 @@ TEST_F(LineEditing, TabAsksBeforeListingMoreThanAHundredKeys)
     session.child.send("\ty");
     session.child.readUntilContaining(onTerminal(question));
     // At 80 columns, 13 columns of 6; each row goes down the sorted keys by 12.
-    session.child.readUntilContaining(
-        onTerminal("\nk000  k012  k024  k036  k048  k060  k072  k084  k096  k108  k120  k132  k144\n"));
-    session.child.readUntilContaining(onTerminal("k011  k023  k035  k047  k059  k071  k083  k095  k107  k119  k131  k143\n"));
+    session.child.readUntilContaining(onTerminal(
+        "\nk000  k012  k024  k036  k048  k060  k072  k084  k096  k108  k120  k132  k144\n"));
+    session.child.readUntilContaining(onTerminal(
+        "k011  k023  k035  k047  k059  k071  k083  k095  k107  k119  k131  k143\n"));
     session.child.send("149 ?\r");
     session.child.readUntilContaining(onTerminal(valPrompt + "Found key k149 with value == 1\n"));
 }
@@ -299,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"EscapeXIsIgnored", "C.UTF-8", {{"pe\x1bx\x1bXar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
         // Escape 0 is a count of 0, and the key after it does nothing: the line does not grow,
         // and that must not be taken for memory running out.
-        Typed{"CountOfZeroInsertsNothing", "C.UTF-8", {{"pe\x1b" "0xar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
+        Typed{"CountOfZeroInsertsNothing", "C.UTF-8",
+              {{"pe\x1b" "0xar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
         // After Ctrl-R, a cursor key ends the search and moves the cursor; none of its bytes
         // reach the line.
         Typed{"SearchThenRight", "C.UTF-8", {{searched, ""}, {"\x12pe" + right + "\r", overwritten}}},
