@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <ios>
 #include <ostream>
 #include <streambuf>
@@ -22,52 +23,43 @@ inline void writeText(std::ostream& out, std::string_view text)
     }
 }
 
-// Plain decimal, leading minus when negative, no padding or grouping.
-inline void writeNumber(std::ostream& out, std::int32_t number)
+// Hands `pieces` to the stream buffer as one line, put together first, in one call instead
+// of one per piece; a line too long for the room goes piece by piece.
+inline void writeLine(std::ostream& out, std::initializer_list<std::string_view> pieces)
 {
-    char digits[maxDecimalSize];
-    writeText(out, {digits, static_cast<std::size_t>(writeDecimal(digits, number) - digits)});
+    constexpr std::size_t room = 128;
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    if (size > room) {
+        for (const std::string_view piece : pieces) {
+            writeText(out, piece);
+        }
+        return;
+    }
+    char line[room];
+    char* at = line;
+    for (const std::string_view piece : pieces) {
+        at = copyBytes(at, piece);
+    }
+    writeText(out, {line, size});
 }
-
-namespace output_detail {
-
-// Report lines are put together here and handed over whole, one call instead of one per
-// piece, unless the key is too long for it.
-inline constexpr std::size_t reportRoom = 128;
-
-}  // namespace output_detail
 
 // A report line about a key: `lead`, the key, `link`, the number, then a newline.
 inline void writeReport(std::ostream& out, std::string_view lead, std::string_view key,
                         std::string_view link, std::int32_t number)
 {
-    if (lead.size() + key.size() + link.size() + maxDecimalSize + 1 > output_detail::reportRoom) {
-        writeText(out, lead);
-        writeText(out, key);
-        writeText(out, link);
-        writeNumber(out, number);
-        writeText(out, "\n");
-        return;
-    }
-    char line[output_detail::reportRoom];
-    char* at = writeDecimal(copyBytes(copyBytes(copyBytes(line, lead), key), link), number);
-    *at++ = '\n';
-    writeText(out, {line, static_cast<std::size_t>(at - line)});
+    char digits[maxDecimalSize];
+    const auto size = static_cast<std::size_t>(writeDecimal(digits, number) - digits);
+    writeLine(out, {lead, key, link, {digits, size}, "\n"});
 }
 
 // A report line about a key with no number: `lead`, the key, then `tail` with its newline.
 inline void writeReport(std::ostream& out, std::string_view lead, std::string_view key,
                         std::string_view tail)
 {
-    if (lead.size() + key.size() + tail.size() > output_detail::reportRoom) {
-        writeText(out, lead);
-        writeText(out, key);
-        writeText(out, tail);
-        return;
-    }
-    char line[output_detail::reportRoom];
-    const char* end = copyBytes(copyBytes(copyBytes(line, lead), key), tail);
-    writeText(out, {line, static_cast<std::size_t>(end - line)});
+    writeLine(out, {lead, key, tail});
 }
 
 // A stream buffer that lends its own storage, so that a writer can format into it in place.
