@@ -298,11 +298,7 @@ struct LineEditorInBuf::Editor {
             std::wstring key(1, escape);
             for (wchar_t next = 0; moreTypedNow() && nextCharacter(&next) == 1;) {
                 key.push_back(next);
-                // An escape sequence ends at its final character, after '[' or 'O'.
-                if (key.size() > 2 && next >= 0x40 && next <= 0x7E) {
-                    break;
-                }
-                if (key.size() == 2 && next != L'[' && next != L'O') {
+                if (endsEscapeKey(static_cast<unsigned>(key.size() - 1), next)) {
                     break;
                 }
             }

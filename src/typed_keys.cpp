@@ -7,9 +7,9 @@ bool InsertFollower::onlyInserts(wchar_t c, bool searching)
     state = State::start;
     if (c == L'\033' || c == 0x18) {  // Escape and Ctrl-X lead in keys of several characters
         state = State::afterLeadIn;
-    } else if (before == State::afterLeadIn && (c == L'[' || c == L'O')) {
+    } else if (before == State::afterLeadIn && !endsEscapeKey(1, c)) {
         state = State::inSequence;
-    } else if (before == State::inSequence && (c < 0x40 || c > 0x7E)) {
+    } else if (before == State::inSequence && !endsEscapeKey(2, c)) {
         state = State::inSequence;  // parameters, up to the final character
     } else if ((before == State::afterLeadIn || before == State::inCount) && c >= L'0' &&
                c <= L'9') {

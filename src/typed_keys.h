@@ -2,6 +2,17 @@
 // tested without a terminal.
 #pragma once
 
+// Whether `c`, the character at `position` (1 for the first) after an Escape, ends the key
+// that the Escape began: after '[' or 'O' a sequence runs to its final character, 0x40 to
+// 0x7E; otherwise the key is the Escape and that one character.
+constexpr bool endsEscapeKey(unsigned position, wchar_t c)
+{
+    if (position == 1) {
+        return c != L'[' && c != L'O';
+    }
+    return c >= 0x40 && c <= 0x7E;
+}
+
 // Follows the characters handed to the key map, one by one, to tell which of them the map
 // can only insert into the line. libedit drops such a character with no more than a bell when
 // the line cannot grow, so the editor checks that the line grew by each one.
