@@ -11,6 +11,7 @@
 #include <ios>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 // Straight to the stream buffer: the pieces are many and small, and the ostream's sentry
@@ -96,30 +97,46 @@ public:
         return now == buffer ? direct : dynamic_cast<DirectOutput*>(now);
     }
 
+    // Where a listing is staged when the stream lends no storage. It is kept here, apart from
+    // the writer: a writer whose address is never taken keeps its place in the line in a
+    // register, and the bytes it stores cannot be taken for a change to that place.
+    using Staging = std::array<char, 16384>;
+    Staging& staging() const noexcept { return chunk; }
+
 private:
     std::ostream& out;
     std::streambuf* const buffer;
     DirectOutput* const direct;
+    mutable Staging chunk;
 };
 
 // Writes a listing line entry by entry: in place when the stream's buffer lends its storage,
-// otherwise staged in a chunk of its own and handed over a chunk at a time. Either way there
+// otherwise staged in the target's chunk and handed over a chunk at a time. Either way there
 // is one check for room per entry.
 class ListingWriter {
 public:
     explicit ListingWriter(const ListingTarget& target)
-        : out(target.stream()), direct(target.lender())
+        : out(target.stream()), direct(target.lender()), chunk(target.staging())
     {
     }
     ListingWriter(const ListingWriter&) = delete;
     ListingWriter& operator=(const ListingWriter&) = delete;
 
     // `key`, ":", `value` and ", ".
-    void entry(std::string_view key, std::int32_t value)
+    void entry(const std::string& key, std::int32_t value)
     {
         const std::size_t size = key.size() + entryRoom;
         if (static_cast<std::size_t>(end - at) < size && !makeRoom(size)) {
             entryThroughStream(key, value);
+            return;
+        }
+        if (key.size() >= shortKey - entryRoom && key.size() <= shortKey) {
+            // One move of a fixed size, with no branch on the length. A string's storage holds
+            // its capacity and a terminator, and its capacity is never below 15 (a test checks
+            // that), so 16 bytes can be read. From 2 bytes of key on, they stay inside the
+            // entry's room, and the tail overwrites what is not key.
+            std::memcpy(at, key.data(), shortKey);
+            at = writeTail(at + key.size(), value);
             return;
         }
         at = writeTail(copyBytes(at, key), value);
@@ -139,6 +156,8 @@ public:
 private:
     // Everything of an entry but its key: ":", the longest number, ", ".
     static constexpr std::size_t entryRoom = 1 + maxDecimalSize + 2;
+    // Keys up to this long are copied in one move of this many bytes.
+    static constexpr std::size_t shortKey = 16;
 
     // Writes what follows an entry's key at `place`, and returns its end. The place is a
     // local: a store through a char pointer could be to `at` itself, so the compiler would
@@ -194,5 +213,5 @@ private:
     DirectOutput* const direct;
     char* at = nullptr;
     char* end = nullptr;
-    std::array<char, 16384> chunk;  // used only when the stream lends no storage
+    ListingTarget::Staging& chunk;  // used only when the stream lends no storage
 };

@@ -344,6 +344,52 @@ TEST_P(ListingTest, EveryNumberWidthWithBothSigns)
     EXPECT_EQ(written(), expected);
 }
 
+TEST_P(ListingTest, ShortKeysEndExactlyAtTheEndOfTheRoom)
+{
+    // Short keys are moved 16 bytes at a time. Entries of two-byte keys, at 16 bytes each,
+    // fill the room up to its last 64 bytes. Then entries of one-byte keys, 5 to 15 bytes
+    // long, fill those, the last of them 15 bytes long; then two-byte ones fill a room again.
+    const std::size_t room = GetParam() == 0 ? 16384 : GetParam();
+    const std::int32_t widest = std::numeric_limits<std::int32_t>::min();
+    std::vector<std::pair<std::string, std::int32_t>> newestFirst;
+    std::size_t twoByteKeys = 0;
+    auto addTwoByteKeys = [&](std::size_t count) {
+        for (std::size_t end = twoByteKeys + count; twoByteKeys < end; ++twoByteKeys) {
+            newestFirst.push_back({{static_cast<char>('!' + twoByteKeys / 94),
+                                    static_cast<char>('!' + twoByteKeys % 94)},
+                                   widest});
+        }
+    };
+    addTwoByteKeys((room - 64) / 16);
+    for (const auto& entry : {std::pair<std::string, std::int32_t>{"a", 2147483647},
+                              {"b", widest}, {"c", 0}, {"d", widest}, {"e", widest}}) {
+        newestFirst.push_back(entry);  // 14 + 15 + 5 + 15 + 15 bytes
+    }
+    addTwoByteKeys(room / 16);
+    std::string expected;
+    for (const auto& [key, value] : newestFirst) {
+        expected += key + ":" + std::to_string(value) + ", ";
+    }
+    ASSERT_EQ(expected.size(), 2 * room);
+    for (auto entry = newestFirst.rbegin(); entry != newestFirst.rend(); ++entry) {
+        table.insertKeyVal(entry->first, entry->second);
+    }
+    written();
+    table.printMe();
+    EXPECT_TRUE(written() == expected + "\n");
+}
+
+// The listing moves 16 bytes from a key of up to 16 bytes, which its storage must hold: the
+// standard library gives every string room for at least 15 bytes and the terminator.
+TEST(ListingKeys, EveryStringHasStorageForSixteenBytes)
+{
+    for (std::size_t size = 0; size <= 16; ++size) {
+        const std::string bytes(size, 'k');
+        const Node node(bytes, 0);
+        EXPECT_GE(node.key.capacity(), 15u) << size;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sinks, ListingTest,
                          ::testing::Values(std::size_t{0}, std::size_t{64}, std::size_t{4096},
                                            std::size_t{16384}, std::size_t{65536}),
