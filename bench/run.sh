@@ -7,10 +7,18 @@
 #   RUNS=N   timed runs of each command (default 7), alternating symtab and cat
 #   SINK=S   where output goes: file (default, a regular file), null (/dev/null), or pipe
 #            (through a pipe to a reader that discards it)
+#   PIN=CPUS runs every timed command on these processors (taskset -c CPUS), so that moving
+#            between processors does not add to the noise
+# The ratios are medians of the ratios within each round of the three commands, which keeps
+# them meaningful while the machine's speed drifts from one round to the next.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-7}
 sink=${SINK:-file}
+pin=()
+if [ -n "${PIN:-}" ]; then
+    pin=(taskset -c "$PIN")
+fi
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
@@ -27,9 +35,9 @@ timed() {
     local start end
     start=${EPOCHREALTIME/./}
     case $sink in
-        file) "$@" >"$work/sink" ;;
-        null) "$@" >/dev/null ;;
-        pipe) "$@" | cat >/dev/null ;;
+        file) "${pin[@]}" "$@" >"$work/sink" ;;
+        null) "${pin[@]}" "$@" >/dev/null ;;
+        pipe) "${pin[@]}" "$@" | cat >/dev/null ;;
         *) echo "unknown SINK=$sink" >&2; exit 2 ;;
     esac
     end=${EPOCHREALTIME/./}
@@ -40,7 +48,14 @@ median() {
     printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-printf 'sink: %s, %d runs each, alternating, medians\n' "$sink" "$runs"
+# The median of the ratios a[i] / b[i], for two lists given as "a1 a2 ..." "b1 b2 ...".
+medianRatio() {
+    paste <(tr ' ' '\n' <<<"$1") <(tr ' ' '\n' <<<"$2") | awk '{ print $1 / $2 }' | sort -g |
+        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+printf 'sink: %s, %d runs each, alternating, medians; ratios: median of each round'"'"'s\n' \
+    "$sink" "$runs"
 printf '%-6s %9s %11s %8s %9s %8s %9s %11s %11s\n' workload commands "commands/s" "MB/s" \
     "symtab s" "cat s" "plain s" "symtab/cat" "plain/symtab"
 for name in churn grow; do
@@ -62,9 +77,12 @@ for name in churn grow; do
     symtabUs=$(median "${symtabTimes[@]}")
     catUs=$(median "${catTimes[@]}")
     plainUs=$(median "${plainTimes[@]}")
-    awk -v n="$name" -v c="$commands" -v b="$bytes" -v s="$symtabUs" -v k="$catUs" -v p="$plainUs" 'BEGIN {
+    toCat=$(medianRatio "${symtabTimes[*]}" "${catTimes[*]}")
+    plainTo=$(medianRatio "${plainTimes[*]}" "${symtabTimes[*]}")
+    awk -v n="$name" -v c="$commands" -v b="$bytes" -v s="$symtabUs" -v k="$catUs" -v p="$plainUs" \
+        -v toCat="$toCat" -v plainTo="$plainTo" 'BEGIN {
         printf "%-6s %9d %11.0f %8.1f %9.3f %8.3f %9.3f %10.2fx %11.1fx\n",
-               n, c, c / (s / 1e6), b / 1e6 / (s / 1e6), s / 1e6, k / 1e6, p / 1e6, s / k, p / s
+               n, c, c / (s / 1e6), b / 1e6 / (s / 1e6), s / 1e6, k / 1e6, p / 1e6, toCat, plainTo
     }'
 done
 

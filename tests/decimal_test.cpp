@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cstdint>
@@ -67,24 +66,12 @@ TEST(WriteDecimal, MatchesToCharsOnALargeSample)
     }
 }
 
-TEST(WriteDecimal, MatchesToCharsThroughoutTheTopOfEachWidth)
+TEST(WriteDecimal, MatchesToCharsForEveryNumberOfUpToSixDigits)
 {
-    // Each width's numbers are written from a product whose error grows with the number, so
-    // the largest of each width, next to the smallest of the next, are where a digit would
-    // first come out wrong.
-    std::vector<std::int64_t> tops;
-    for (std::int64_t power = 10000; power <= 1000000000; power *= 100) {
-        tops.push_back(power);
-        tops.push_back(power * 10);
-    }
-    tops.push_back(std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1);
-    for (const std::int64_t top : tops) {
-        const std::int64_t last = std::min<std::int64_t>(top + 30000, 2147483648);
-        for (std::int64_t magnitude = top - 30000; magnitude < last; ++magnitude) {
-            for (const std::int64_t value : {magnitude, -magnitude}) {
-                const auto number = static_cast<std::int32_t>(value);
-                ASSERT_EQ(formatted(number), expected(number));
-            }
+    // Every group of three digits, both as the first group and as a later one.
+    for (std::int32_t magnitude = 0; magnitude < 1000000; ++magnitude) {
+        for (const std::int32_t value : {magnitude, -magnitude}) {
+            ASSERT_EQ(formatted(value), expected(value));
         }
     }
 }
