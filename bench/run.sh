@@ -13,6 +13,7 @@
 # them meaningful while the machine's speed drifts from one round to the next.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 runs=${RUNS:-7}
 sink=${SINK:-file}
 pin=()
