@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -19,15 +20,15 @@ struct GroupTables {
 
 inline constexpr GroupTables groups = [] {
     GroupTables tables;
-    for (int n = 0; n < 1000; ++n) {
+    for (std::size_t n = 0; n < 1000; ++n) {
         const char digits[3] = {static_cast<char>('0' + n / 100),
                                 static_cast<char>('0' + n / 10 % 10),
                                 static_cast<char>('0' + n % 10)};
-        const int length = n < 10 ? 1 : n < 100 ? 2 : 3;
-        for (int i = 0; i < 3; ++i) {
+        const std::size_t length = n < 10 ? 1 : n < 100 ? 2 : 3;
+        for (std::size_t i = 0; i < 3; ++i) {
             tables.padded[4 * n + i] = digits[i];
         }
-        for (int i = 0; i < length; ++i) {
+        for (std::size_t i = 0; i < length; ++i) {
             tables.leading[4 * n + i] = digits[3 - length + i];
         }
         tables.leading[4 * n + 3] = static_cast<char>(length);
