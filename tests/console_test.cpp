@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -21,6 +22,12 @@ struct Conversion {
     std::string token;
     std::int32_t value;
 };
+
+// Without these, a test's listing would show the struct's raw bytes, unset ones included.
+void PrintTo(const Conversion& c, std::ostream* out)
+{
+    *out << '"' << c.token << "\" to " << c.value;
+}
 
 class ParseValueTest : public ::testing::TestWithParam<Conversion> {};
 
@@ -85,6 +92,11 @@ struct Command {
     std::string input;
     std::string output;
 };
+
+void PrintTo(const Command& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(c.input);
+}
 
 class ConsoleCommandTest : public ::testing::TestWithParam<Command> {};
 
