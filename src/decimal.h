@@ -52,6 +52,17 @@ inline char* putPadded(char* at, std::uint32_t n)
     return at + 3;
 }
 
+// The last six digits of a number, `n` below 1,000,000, leading zeros included. The last
+// group is stored in exactly three bytes: for the longest numbers a fourth would be past the
+// room.
+inline char* putLastSix(char* at, std::uint32_t n)
+{
+    const std::uint32_t high = n / 1000;
+    at = putPadded(at, high);
+    std::memcpy(at, groups.padded.data() + 4 * (n - high * 1000), 3);
+    return at + 3;
+}
+
 }  // namespace decimal_detail
 
 // Writes `value` at `at` as std::to_chars would, a minus sign when negative and no padding,
@@ -78,17 +89,10 @@ inline char* writeDecimal(char* at, std::int32_t value)
     }
     if (u < 1000000000) {
         const std::uint32_t high = u / 1000000;
-        const std::uint32_t low = u - high * 1000000;
-        const std::uint32_t middle = low / 1000;
-        return putPadded(putPadded(putLeading(at, high), middle), low - middle * 1000);
+        return putLastSix(putLeading(at, high), u - high * 1000000);
     }
     const std::uint32_t high = u / 1000000000;  // at most 4
     const std::uint32_t low = u - high * 1000000000;
     const std::uint32_t upper = low / 1000000;
-    const std::uint32_t lower = low - upper * 1000000;
-    const std::uint32_t middle = lower / 1000;
-    at = putPadded(putPadded(putLeading(at, high), upper), middle);
-    // Only the last three bytes: a fourth would be the twelfth, past the room.
-    std::memcpy(at, groups.padded.data() + 4 * (lower - middle * 1000), 3);
-    return at + 3;
+    return putLastSix(putPadded(putLeading(at, high), upper), low - upper * 1000000);
 }
