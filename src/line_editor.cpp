@@ -462,8 +462,7 @@ struct LineEditorInBuf::Editor {
     bool userSaysYes(const std::string& question)
     {
         asking = true;
-        show("\n");
-        show(question);
+        show("\n" + question);
         wchar_t c = 0;
         Answer answer = Answer::neither;
         while (answer == Answer::neither && nextCharacter(&c) == 1) {
