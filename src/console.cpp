@@ -61,30 +61,39 @@ void lookUp(const SymbolTable& st, std::ostream& out, std::string_view key)
     writeReport(out, "Found key ", key, " with value == ", *val);
 }
 
-void insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
+// False when the run must end: memory ran out for a wider number of a key already there.
+// A new entry that does not fit is only left out: the table is as it was, and like any
+// interactive program the console goes back to the loop.
+bool insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
             std::int32_t val)
 {
     try {
         st.insertKeyVal(key, val);
+        return true;
     } catch (const std::bad_alloc&) {
-        // The table is unchanged; like any interactive program, go back to the loop.
         out.flush();
+        if (st.findValue(key)) {
+            writeText(err, "symtab: out of memory\n");
+            return false;
+        }
         writeText(err, "symtab: out of memory: entry not inserted\n");
+        return true;
     }
 }
 
-void runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
+// False when the run must end.
+bool runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
                 std::string_view sval)
 {
     if (sval == "x") {
         st.deleteKey(key);
-        return;
+        return true;
     }
     if (sval == "?") {
         lookUp(st, out, key);
-        return;
+        return true;
     }
-    insert(st, out, err, key, parseValue(sval));
+    return insert(st, out, err, key, parseValue(sval));
 }
 
 }  // namespace
@@ -161,7 +170,9 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
             if (!readToken(source, sval) || stopRequested()) {
                 break;  // a key without a value is not carried out
             }
-            runCommand(st, out, err, key, sval);
+            if (!runCommand(st, out, err, key, sval)) {
+                return 1;
+            }
             st.printMe();
             if (!out || stopRequested()) {
                 return 0;

@@ -20,8 +20,8 @@ constexpr bool isTokenSpace(char c)
 std::int32_t parseValue(std::string_view token);
 
 // Runs the command loop until input ends or fails, output fails or a stop signal arrives.
-// Returns the exit status: 0, or 1 when memory for reading a token ran out (reported on
-// `err`) or the input failed by throwing std::ios_base::failure (left for its owner to
+// Returns the exit status: 0, or 1 when memory for reading a token, or for overwriting a
+// value with a wider one, ran out (reported on `err`), or when the input failed by throwing std::ios_base::failure (left for its owner to
 // report). A command whose tokens a failure or a stop signal cut short is not carried out.
 // `watch`, when given, is told the table whose keys the user may type while the loop runs,
 // and nothing (a null table) once it ends: that is all a key completer needs.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -95,4 +96,22 @@ inline char* writeDecimal(char* at, std::int32_t value)
     const std::uint32_t low = u - high * 1000000000;
     const std::uint32_t upper = low / 1000000;
     return putLastSix(putPadded(putLeading(at, high), upper), low - upper * 1000000);
+}
+
+// The length of the text writeDecimal() writes for `value`, without writing it.
+inline std::size_t decimalWidth(std::int32_t value)
+{
+    constexpr std::uint32_t powers[] = {1,      10,      100,      1000,      10000,
+                                        100000, 1000000, 10000000, 100000000, 1000000000};
+    const std::uint32_t bits = static_cast<std::uint32_t>(value);
+    const std::uint32_t negative = bits >> 31;
+    const std::uint32_t u = (bits ^ (0u - negative)) + negative;
+    // 1233 / 4096 is just above log10(2), so this is the number of digits of 2^k - 1 for
+    // the k bits u takes, and u has one fewer when it is below the power of ten it would
+    // reach. 0 is counted as 1, which has as many digits; setting the lowest bit never
+    // crosses a power of ten.
+    const std::uint32_t odd = u | 1;
+    const auto guess = static_cast<std::size_t>((std::bit_width(odd) * 1233) >> 12);
+    const std::size_t digits = guess + 1 - (odd < powers[guess] ? 1 : 0);
+    return digits + negative;
 }

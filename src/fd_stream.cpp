@@ -1,6 +1,7 @@
 // Buffered reads and writes on file descriptors, retried across signals, failures recorded.
 #include "fd_stream.h"
 
+#include "key_bytes.h"
 #include "stop_signal.h"
 
 #include <cerrno>
@@ -104,22 +105,6 @@ std::string FdOutBuf::takeUnfinishedLine()
     setp(buffer.data(), buffer.data() + buffer.size());
     writeAll(pending.data(), lineEnd);
     return unfinished;
-}
-
-DirectOutput::Room FdOutBuf::reserve(std::size_t size)
-{
-    if (failure != 0 || size > buffer.size()) {
-        return {nullptr, nullptr};
-    }
-    if (size > static_cast<std::size_t>(epptr() - pptr()) && !drain()) {
-        return {nullptr, nullptr};
-    }
-    return {pptr(), epptr()};
-}
-
-void FdOutBuf::commit(char* end)
-{
-    pbump(static_cast<int>(end - pptr()));
 }
 
 int FdOutBuf::sync()

@@ -2,8 +2,6 @@
 // refill first hands pending output to the system, so nothing shown waits behind a read.
 #pragma once
 
-#include "output.h"
-
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -31,7 +29,7 @@ private:
     std::size_t count;
 };
 
-class FdOutBuf : public std::streambuf, public DirectOutput {
+class FdOutBuf : public std::streambuf {
 public:
     explicit FdOutBuf(int fd, std::size_t capacity = 64 * 1024);
     ~FdOutBuf() override;
@@ -51,9 +49,6 @@ public:
     // Writes everything up to the last newline and returns the rest, the unfinished line,
     // which is no longer pending: whoever reads next can show it as its own prompt.
     std::string takeUnfinishedLine();
-
-    Room reserve(std::size_t size) override;
-    void commit(char* end) override;
 
 protected:
     int_type overflow(int_type ch) override;

@@ -11,8 +11,8 @@ Node::Node(std::string_view _key, std::int32_t _val)
 {
 }
 
-SymbolTable::SymbolTable(std::ostream& out_)
-    : out(out_)
+SymbolTable::SymbolTable(std::ostream& out_, std::size_t listingLimit)
+    : out(out_), listing(listingLimit)
 {
 }
 
@@ -35,18 +35,30 @@ Node* SymbolTable::findKey(std::string_view keyString) const
     return temp;
 }
 
+std::size_t SymbolTable::listingOffset(const Node& entry) const noexcept
+{
+    std::size_t offset = 0;
+    for (const Node* temp = head.get(); temp != &entry; temp = temp->next.get()) {
+        offset += ListingLine::entrySize(temp->key.size(), temp->value);
+    }
+    return offset;
+}
+
 bool SymbolTable::insertKeyVal(std::string_view key, std::int32_t val)
 {
     Node* foundNode = findKey(key);
     if (foundNode != nullptr) {
         writeReport(out, "Overwrote key ", key, " with value new value = ", val);
+        listing.rewrite(listingOffset(*foundNode), foundNode->key.size(), foundNode->value, val);
         foundNode->value = val;
         return true;
     }
 
     writeReport(out, "Inserting key:val ", key, ":", val);
-    // Built completely before it is linked, so a failed allocation changes nothing.
+    // Built completely, and its text put in the listing, before it is linked: a failed
+    // allocation changes nothing.
     auto newHead = std::make_unique<Node>(key, val);
+    listing.prepend(key, val);
     if (head) {
         head->prev = newHead.get();
     }
@@ -81,6 +93,8 @@ bool SymbolTable::deleteKey(std::string_view oldKey)
     }
 
     writeReport(out, "Delete key ", oldKey, ":", foundNode->value);
+    listing.cut(listingOffset(*foundNode),
+                ListingLine::entrySize(foundNode->key.size(), foundNode->value));
     unlink(*foundNode);
     return true;
 }
@@ -101,9 +115,5 @@ std::optional<std::int32_t> SymbolTable::findValue(std::string_view keyString) c
 
 void SymbolTable::printMe() const
 {
-    ListingWriter listing(listed);
-    for (const Node* temp = head.get(); temp != nullptr; temp = temp->next.get()) {
-        listing.entry(temp->key, temp->value);
-    }
-    listing.finish();
+    writeText(out, listing.text());
 }

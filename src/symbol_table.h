@@ -1,7 +1,7 @@
 // The symbol table: text keys to 32-bit values in a doubly linked list, newest entry first.
 #pragma once
 
-#include "output.h"
+#include "listing_line.h"
 
 #include <cstdint>
 #include <iostream>
@@ -26,8 +26,10 @@ struct Node {
 class SymbolTable {
 public:
     // Report lines go to `out`; the table never flushes it, so whoever owns the stream
-    // decides when bytes leave the process.
-    explicit SymbolTable(std::ostream& out = std::cout);
+    // decides when bytes leave the process. `listingLimit` bounds the listing line kept
+    // beside the entries; past it an insert or a wider overwrite fails as if out of memory.
+    explicit SymbolTable(std::ostream& out = std::cout,
+                         std::size_t listingLimit = ListingLine::noLimit);
     ~SymbolTable();
 
     SymbolTable(const SymbolTable&) = delete;
@@ -36,8 +38,9 @@ public:
     SymbolTable& operator=(SymbolTable&&) = delete;
 
     // True when the key was present and its value overwritten, false when a new entry was
-    // added. If the new entry cannot be allocated, std::bad_alloc propagates and the table
-    // is left exactly as it was (the report line has already been written).
+    // added. If memory for the new entry, or for a wider number in the listing, runs out,
+    // std::bad_alloc propagates and the table is left exactly as it was (the report line
+    // has already been written).
     bool insertKeyVal(std::string_view key, std::int32_t val);
     // True when the entry was found and removed.
     bool deleteKey(std::string_view oldKey);
@@ -45,7 +48,7 @@ public:
     std::int32_t getValue(std::string_view keyString) const;
     // The stored value, or nothing when the key is absent.
     std::optional<std::int32_t> findValue(std::string_view keyString) const;
-    // Writes every entry, newest first, as "key:value, ", then a newline.
+    // Writes every entry, newest first, as "key:value, ", then a newline: the line kept ready.
     void printMe() const;
 
     // Read-only view of the list, for callers that walk or check it.
@@ -53,10 +56,12 @@ public:
 
 private:
     Node* findKey(std::string_view keyString) const;
+    // Where the entry's text starts in the listing line: the newer entries come before it.
+    std::size_t listingOffset(const Node& entry) const noexcept;
     void unlink(Node& foundNode);
 
     [[maybe_unused]] std::int32_t currentSize = 0;  // never read: the list is walked, not counted
     std::unique_ptr<Node> head;
     std::ostream& out;
-    ListingTarget listed{out};
+    ListingLine listing;  // derived from the list, and changed in step with it
 };

@@ -1,5 +1,6 @@
 // Unit tests of the table: report lines, order, the three unlink cases and their links.
 #include "fd_stream.h"
+#include "key_bytes.h"
 #include "symbol_table.h"
 
 #include <gtest/gtest.h>
