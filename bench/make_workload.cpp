@@ -1,10 +1,11 @@
 // Writes a benchmark workload of commands to standard output, the same bytes on every run.
-//   churn: 200,000 commands over 40 keys: half inserts or overwrites, a fifth deletes, the
-//          rest look-ups.
-//   grow:  4,000 distinct keys inserted, then each looked up once, in a shuffled order.
+//   churn: 200,000 commands over 32 keys: half inserts or overwrites, with numbers of every
+//          width from 1 to 10 digits and both signs, a quarter deletes, a quarter look-ups.
+//   grow:  8,000 distinct keys inserted, then 2,000 of them looked up, in a shuffled order.
 #include <cstdint>
 #include <cstdio>
 #include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,17 +25,31 @@ private:
     std::uint64_t state = 20261220;
 };
 
+// A number of a random width, 1 to 10 digits, and a random sign: a listing meets every
+// width, and the longest numbers take a path of their own in the formatter.
+std::int32_t anyWidth(Generator& random)
+{
+    constexpr std::int64_t powers[] = {1,      10,      100,      1000,      10000,     100000,
+                                       1000000, 10000000, 100000000, 1000000000, 2147483648};
+    const std::uint32_t width = random.next(10);
+    const std::int64_t low = width == 0 ? 0 : powers[width];
+    const auto span = static_cast<std::uint32_t>(powers[width + 1] - low);
+    const std::int64_t magnitude = low + random.next(span);
+    const std::int64_t value = random.next(2) == 0 ? magnitude : -magnitude;
+    return static_cast<std::int32_t>(value > 2147483647 ? 2147483647 : value);
+}
+
 void churn(std::string& out)
 {
     Generator random;
     for (int i = 0; i < 200000; ++i) {
         out += "key";
-        out += std::to_string(random.next(40));
-        const std::uint32_t kind = random.next(10);
-        if (kind < 5) {
+        out += std::to_string(random.next(32));
+        const std::uint32_t kind = random.next(4);
+        if (kind < 2) {
             out += ' ';
-            out += std::to_string(static_cast<std::int32_t>(random.next(2000001)) - 1000000);
-        } else if (kind < 7) {
+            out += std::to_string(anyWidth(random));
+        } else if (kind < 3) {
             out += " x";
         } else {
             out += " ?";
@@ -46,7 +61,8 @@ void churn(std::string& out)
 void grow(std::string& out)
 {
     Generator random;
-    constexpr std::uint32_t keys = 4000;
+    constexpr std::uint32_t keys = 8000;
+    constexpr std::uint32_t lookUps = 2000;
     for (std::uint32_t i = 0; i < keys; ++i) {
         out += 'g';
         out += std::to_string(i);
@@ -59,7 +75,7 @@ void grow(std::string& out)
     for (std::uint32_t i = keys - 1; i > 0; --i) {
         std::swap(order[i], order[random.next(i + 1)]);
     }
-    for (const std::uint32_t i : order) {
+    for (const std::uint32_t i : std::span(order).first(lookUps)) {
         out += 'g';
         out += std::to_string(i);
         out += " ?\n";

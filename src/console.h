@@ -9,12 +9,6 @@
 
 class SymbolTable;
 
-// The six bytes that separate tokens; every other byte belongs to one.
-constexpr bool isTokenSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // A value token as a base-10 number: optional sign, then digits up to the first non-digit;
 // no digits gives 0, and numbers beyond the 32-bit range saturate to its nearest end.
 std::int32_t parseValue(std::string_view token);

@@ -101,8 +101,10 @@ inline char* writeDecimal(char* at, std::int32_t value)
 // The length of the text writeDecimal() writes for `value`, without writing it.
 inline std::size_t decimalWidth(std::int32_t value)
 {
-    constexpr std::uint32_t powers[] = {1,      10,      100,      1000,      10000,
-                                        100000, 1000000, 10000000, 100000000, 1000000000};
+    // Static, or it is built on the stack at every call.
+    static constexpr std::uint32_t powers[] = {1,       10,       100,       1000,
+                                               10000,   100000,   1000000,   10000000,
+                                               100000000, 1000000000};
     const std::uint32_t bits = static_cast<std::uint32_t>(value);
     const std::uint32_t negative = bits >> 31;
     const std::uint32_t u = (bits ^ (0u - negative)) + negative;

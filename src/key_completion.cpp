@@ -1,7 +1,7 @@
 // Key completion over a list of keys.
 #include "key_completion.h"
 
-#include "console.h"
+#include "token_rule.h"
 
 #include <algorithm>
 

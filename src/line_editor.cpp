@@ -1,13 +1,13 @@
 // Reads lines through libedit, with the program's own wait, signals and terminal handling.
 #include "line_editor.h"
 
-#include "console.h"
 #include "editor_keys.h"
 #include "editor_screen.h"
 #include "key_completion.h"
 #include "line_bytes.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
+#include "token_rule.h"
 #include "typed_keys.h"
 
 #include <histedit.h>

@@ -1,7 +1,6 @@
 // The listing line's edits, and the pages it lives in.
 #include "listing_line.h"
 
-#include "decimal.h"
 #include "key_bytes.h"
 
 #include <algorithm>
@@ -32,7 +31,8 @@ char* putNumber(char* at, std::int32_t value) noexcept
 {
     char digits[maxDecimalSize];
     const auto size = static_cast<std::size_t>(writeDecimal(digits, value) - digits);
-    return copyBytes(at, {digits, size});
+    std::memcpy(at, digits, size);
+    return at + size;
 }
 
 }  // namespace
@@ -55,11 +55,6 @@ std::string_view ListingLine::text() const noexcept
         return "\n";
     }
     return {front, used};
-}
-
-std::size_t ListingLine::entrySize(std::size_t keySize, std::int32_t value) noexcept
-{
-    return keySize + 1 + decimalWidth(value) + 2;  // key, ':', value, ", "
 }
 
 void ListingLine::prepend(std::string_view key, std::int32_t value)
@@ -104,11 +99,12 @@ void ListingLine::cut(std::size_t offset, std::size_t size) noexcept
 
 void ListingLine::makeRoom(std::size_t size)
 {
-    if (static_cast<std::size_t>(front - region) >= size) {
-        return;
-    }
+    // The limit first: the region's last page may have room past it.
     if (size > limit - used) {
         throw std::bad_alloc();
+    }
+    if (static_cast<std::size_t>(front - region) >= size) {
+        return;
     }
     grow(used + size);
 }

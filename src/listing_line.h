@@ -1,6 +1,8 @@
 // The table's listing kept ready as one line of text, changed in step with every entry.
 #pragma once
 
+#include "decimal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -32,8 +34,12 @@ public:
     // The whole line, its newline included.
     std::string_view text() const noexcept;
 
-    // The bytes of an entry with a key of `keySize` bytes holding `value`.
-    static std::size_t entrySize(std::size_t keySize, std::int32_t value) noexcept;
+    // The bytes of an entry with a key of `keySize` bytes holding `value`: the key, ':',
+    // the number and ", ".
+    static std::size_t entrySize(std::size_t keySize, std::int32_t value) noexcept
+    {
+        return keySize + 1 + decimalWidth(value) + 2;
+    }
 
     // Each of these leaves the line exactly as it was when it throws std::bad_alloc, which it
     // does when the line would pass its limit or memory for it runs out.

@@ -13,7 +13,8 @@
 
 namespace {
 
-// What writeDecimal() wrote, with a check that it stayed inside its room.
+// What writeDecimal() wrote, with a check that it stayed inside its room and that
+// decimalWidth() tells its length.
 std::string formatted(std::int32_t value)
 {
     char room[maxDecimalSize + 1];
@@ -21,6 +22,7 @@ std::string formatted(std::int32_t value)
     const char* end = writeDecimal(room, value);
     EXPECT_LE(end - room, static_cast<std::ptrdiff_t>(maxDecimalSize)) << value;
     EXPECT_EQ(room[maxDecimalSize], '#') << value << ": wrote past its room";
+    EXPECT_EQ(decimalWidth(value), static_cast<std::size_t>(end - room)) << value;
     return std::string(room, static_cast<std::size_t>(end - room));
 }
 

@@ -454,6 +454,29 @@ TEST(OutOfMemory, TokenTooLargeEndsTheRunWithStatusOne)
     EXPECT_EQ(shared.out, banner + keyPrompt + "\nsymtab: out of memory\n");
 }
 
+TEST(OutOfMemory, AWiderValueThatDoesNotFitEndsTheRunWithTableAndListingAsTheyWere)
+{
+    if (underLauncher()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher";
+    }
+    // One entry whose listing, newline included, fills 16 MiB of whole pages exactly: a value
+    // nine digits wider then needs the line's pages doubled, another 16 MiB, which the limit
+    // leaves no room for, while the key's token, its entry and the line itself fit.
+    const std::string key(16 * 1024 * 1024 - 5, 'k');
+    const std::string input = key + " 1\n" + key + " 1000000000\n" + key + " ?\n";
+    const std::string script = "ulimit -v 73000; exec \"$SYMTAB\"";
+    const std::string expected = banner + keyPrompt + valPrompt + "Inserting key:val " + key +
+                                 ":1\n" + key + ":1, \n" + keyPrompt + valPrompt +
+                                 "Overwrote key " + key + " with value new value = 1000000000\n";
+    const Finished run = runShell(script, input);
+    EXPECT_EQ(run.err, "symtab: out of memory\n");
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+    EXPECT_TRUE(run.out == expected) << "the run went on, or its output before is not whole";
+    // Both streams on one pipe: the message comes after everything written before it.
+    const Finished shared = runShell(script + " 2>&1", input);
+    EXPECT_TRUE(shared.out == expected + "symtab: out of memory\n");
+}
+
 TEST(OutOfMemory, AtStartUpIsReportedAtEveryLimit)
 {
     if (underLauncher()) {

@@ -226,9 +226,9 @@ TEST_F(SymbolTableTest, NumbersAreWrittenInPlainDecimal)
     EXPECT_EQ(listing(empty), "high:2147483647, low:0, \n");
 }
 
-// Where a listing goes: a string stream, for which the listing stages its bytes in chunks, or
-// the program's own descriptor buffer, into which it formats in place. That one is given a
-// capacity of its own over an in-memory file, so that entries meet its end at every offset.
+// Where a listing goes: a string stream, or the program's own descriptor buffer, which copies
+// a listing shorter than itself and writes a longer one straight through. That one is given a
+// capacity of its own over an in-memory file, so that listings meet its end at every offset.
 class ListingTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     ListingTest()
@@ -345,58 +345,12 @@ TEST_P(ListingTest, EveryNumberWidthWithBothSigns)
     EXPECT_EQ(written(), expected);
 }
 
-TEST_P(ListingTest, ShortKeysEndExactlyAtTheEndOfTheRoom)
-{
-    // Short keys are moved 16 bytes at a time. Entries of two-byte keys, at 16 bytes each,
-    // fill the room up to its last 64 bytes. Then entries of one-byte keys, 5 to 15 bytes
-    // long, fill those, the last of them 15 bytes long; then two-byte ones fill a room again.
-    const std::size_t room = GetParam() == 0 ? 16384 : GetParam();
-    const std::int32_t widest = std::numeric_limits<std::int32_t>::min();
-    std::vector<std::pair<std::string, std::int32_t>> newestFirst;
-    std::size_t twoByteKeys = 0;
-    auto addTwoByteKeys = [&](std::size_t count) {
-        for (std::size_t end = twoByteKeys + count; twoByteKeys < end; ++twoByteKeys) {
-            newestFirst.push_back({{static_cast<char>('!' + twoByteKeys / 94),
-                                    static_cast<char>('!' + twoByteKeys % 94)},
-                                   widest});
-        }
-    };
-    addTwoByteKeys((room - 64) / 16);
-    for (const auto& entry : {std::pair<std::string, std::int32_t>{"a", 2147483647},
-                              {"b", widest}, {"c", 0}, {"d", widest}, {"e", widest}}) {
-        newestFirst.push_back(entry);  // 14 + 15 + 5 + 15 + 15 bytes
-    }
-    addTwoByteKeys(room / 16);
-    std::string expected;
-    for (const auto& [key, value] : newestFirst) {
-        expected += key + ":" + std::to_string(value) + ", ";
-    }
-    ASSERT_EQ(expected.size(), 2 * room);
-    for (auto entry = newestFirst.rbegin(); entry != newestFirst.rend(); ++entry) {
-        table.insertKeyVal(entry->first, entry->second);
-    }
-    written();
-    table.printMe();
-    EXPECT_TRUE(written() == expected + "\n");
-}
-
-// The listing moves 16 bytes from a key of up to 16 bytes, which its storage must hold: the
-// standard library gives every string room for at least 15 bytes and the terminator.
-TEST(ListingKeys, EveryStringHasStorageForSixteenBytes)
-{
-    for (std::size_t size = 0; size <= 16; ++size) {
-        const std::string bytes(size, 'k');
-        const Node node(bytes, 0);
-        EXPECT_GE(node.key.capacity(), 15u) << size;
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Sinks, ListingTest,
                          ::testing::Values(std::size_t{0}, std::size_t{64}, std::size_t{4096},
                                            std::size_t{16384}, std::size_t{65536}),
                          [](const ::testing::TestParamInfo<std::size_t>& p) {
                              return p.param == 0 ? std::string("StringStream")
-                                                 : "InPlace" + std::to_string(p.param);
+                                                 : "Descriptor" + std::to_string(p.param);
                          });
 
 TEST(SymbolTableLifetime, DestroysLongTablesWithoutRecursion)

@@ -1,10 +1,12 @@
 // Differential fuzz target: the console's whole output for arbitrary input bytes must match a
-// small model of its rules written here from scratch, through a string stream and through the
-// program's own output buffer; and the decimal formatter must match the standard library's.
+// small model of its rules written here from scratch, through string streams and through the
+// program's own buffers; the listing line the table keeps must match a listing rendered from
+// its list after every command; and the decimal formatter must match the standard library's.
 #include "console.h"
 #include "decimal.h"
 #include "expected_texts.h"
 #include "fd_stream.h"
+#include "symbol_table.h"
 
 #include <charconv>
 #include <climits>
@@ -104,25 +106,57 @@ std::string modelOutput(const std::string& input)
     return out;
 }
 
-// The console's output through the program's own descriptor buffer, which the listing formats
-// into in place; a small one, so that entries meet its end at every offset.
-std::string throughDescriptor(const std::string& input)
+// The console's output through the program's own descriptor buffers, small ones, so that
+// tokens meet the end of the input buffer and listings the end of the output buffer at every
+// offset.
+std::string throughDescriptors(const std::string& input)
 {
-    const int fd = ::memfd_create("fuzz", MFD_CLOEXEC);
-    if (fd < 0) {
+    const int inFd = ::memfd_create("fuzz-in", MFD_CLOEXEC);
+    const int outFd = ::memfd_create("fuzz-out", MFD_CLOEXEC);
+    if (inFd < 0 || outFd < 0 ||
+        ::write(inFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
         std::abort();
     }
+    ::lseek(inFd, 0, SEEK_SET);
     {
-        FdOutBuf buffer(fd, 97);
-        std::ostream out(&buffer);
-        std::istringstream in(input);
+        FdOutBuf outBuffer(outFd, 97);
+        FdInBuf inBuffer(inFd, &outBuffer, 13);
+        std::ostream out(&outBuffer);
+        std::istream in(&inBuffer);
         std::ostringstream err;
         runConsole(in, out, err);
     }
-    std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
-    const bool whole = ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-    ::close(fd);
+    std::string bytes(static_cast<std::size_t>(::lseek(outFd, 0, SEEK_END)), '\0');
+    const bool whole = ::pread(outFd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    ::close(inFd);
+    ::close(outFd);
     return whole ? bytes : std::string();
+}
+
+// The tokens as commands on a table of their own: after each, the line the table lists must
+// be the one its entries, walked from the newest, give.
+bool lineFollowsTheList(const std::string& input)
+{
+    std::ostringstream log;
+    SymbolTable table(log);
+    const std::vector<std::string> tokens = splitTokens(input);
+    for (std::size_t at = 0; at + 1 < tokens.size(); at += 2) {
+        if (tokens[at + 1] == "x") {
+            table.deleteKey(tokens[at]);
+        } else if (tokens[at + 1] != "?") {
+            table.insertKeyVal(tokens[at], parseValue(tokens[at + 1]));
+        }
+        std::string rendered;
+        for (const Node* node = table.first(); node != nullptr; node = node->next.get()) {
+            rendered += node->key + ":" + std::to_string(node->value) + ", ";
+        }
+        log.str("");
+        table.printMe();
+        if (log.str() != rendered + "\n") {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Each four bytes of the input as a number: the formatter must agree with the library's.
@@ -157,8 +191,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "console and model differ (status %d)\n", status);
         std::abort();
     }
-    if (throughDescriptor(input) != model) {
-        std::fprintf(stderr, "the in-place listing differs from the model\n");
+    if (throughDescriptors(input) != model) {
+        std::fprintf(stderr, "the output through the descriptor buffers differs from the model\n");
+        std::abort();
+    }
+    if (!lineFollowsTheList(input)) {
+        std::fprintf(stderr, "the listing line differs from the list\n");
         std::abort();
     }
     if (!numbersMatchToChars(data, size)) {
