@@ -106,7 +106,7 @@ TEST_F(KeptListing, KeysOfAnyBytesAndLength)
     std::int32_t value = 1;
     for (const std::string& key : keys) {
         table.insertKeyVal(key, value);
-        value = value * -7 % 1000000007;
+        value = static_cast<std::int32_t>(std::int64_t{value} * -7 % 1000000007);
     }
     expectInStep("inserting every key");
     for (std::size_t i = 0; i < keys.size(); ++i) {
