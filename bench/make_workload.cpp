@@ -2,8 +2,11 @@
 //   churn: 200,000 commands over 32 keys: half inserts or overwrites, with numbers of every
 //          width from 1 to 10 digits and both signs, a quarter deletes, a quarter look-ups.
 //   grow:  8,000 distinct keys inserted, then 2,000 of them looked up, in a shuffled order.
+//   keys N: N distinct keys of 10 bytes inserted with numbers of every width, for the
+//          memory an entry takes.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 #include <span>
 #include <string>
@@ -82,18 +85,33 @@ void grow(std::string& out)
     }
 }
 
+void keys(std::string& out, std::uint32_t count)
+{
+    Generator random;
+    char key[16];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::snprintf(key, sizeof key, "k%09u", i);
+        out += key;
+        out += ' ';
+        out += std::to_string(anyWidth(random));
+        out += '\n';
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    const std::string_view kind = argc == 2 ? argv[1] : "";
+    const std::string_view kind = argc >= 2 ? argv[1] : "";
     std::string out;
-    if (kind == "churn") {
+    if (kind == "churn" && argc == 2) {
         churn(out);
-    } else if (kind == "grow") {
+    } else if (kind == "grow" && argc == 2) {
         grow(out);
+    } else if (kind == "keys" && argc == 3) {
+        keys(out, static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
     } else {
-        std::fputs("usage: symtab_workload churn|grow\n", stderr);
+        std::fputs("usage: symtab_workload churn|grow|keys N\n", stderr);
         return 2;
     }
     return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() ? 0 : 1;

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Builds the Release configuration, generates the two workloads, and times symtab on each
-# against cat of the same output bytes to the same sink (the cost of only moving the bytes)
-# and against a straightforward implementation (bench/plain_symtab.cpp) that writes the same
-# bytes. Then, if Google Benchmark is installed, the time per listed entry and the memory per
-# entry of the table itself.
-#   RUNS=N   timed runs of each command (default 7), alternating symtab and cat
-#   SINK=S   where output goes: file (default, a regular file), null (/dev/null), or pipe
-#            (through a pipe to a reader that discards it)
-#   PIN=CPUS runs every timed command on these processors (taskset -c CPUS), so that moving
-#            between processors does not add to the noise
-# The ratios are medians of the ratios within each round of the three commands, which keeps
-# them meaningful while the machine's speed drifts from one round to the next.
+# Builds the Release configuration, generates the workloads, and times symtab on each against
+# the same output bytes written from memory (bench/write_from_memory.cpp: the least any program
+# could take to hand them to the sink), against a straightforward implementation
+# (bench/plain_symtab.cpp) that writes the same bytes, and, if given, against another build of
+# symtab, such as the one before a change. Then the memory an entry takes, as the slope of the
+# peak resident size from 10,000 to 20,000 keys, and, if Google Benchmark is installed, the
+# table's own costs.
+#   RUNS=N      timed rounds (default 11); each round runs every command once, in turn
+#   SINK=S      where output goes: null (default, /dev/null), file (a regular file), or pipe
+#               (through a pipe to a reader that discards it)
+#   BASELINE=P  another symtab binary, timed in the same rounds
+#   PIN=CPUS    runs every timed command on these processors (taskset -c CPUS)
+# Ratios are medians of the ratios within each round, which stays meaningful while the
+# machine's speed drifts from one round to the next. Needs GNU time (/usr/bin/time) for memory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-runs=${RUNS:-7}
-sink=${SINK:-file}
+runs=${RUNS:-11}
+sink=${SINK:-null}
+baseline=${BASELINE:-}
 pin=()
 if [ -n "${PIN:-}" ]; then
     pin=(taskset -c "$PIN")
@@ -24,9 +27,7 @@ fi
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 symtab=$root/build/release/symtab
-workload=$root/build/release/bench/symtab_workload
-plain=$root/build/release/bench/symtab_plain
-tableBench=$root/build/release/bench/symtab_table_bench
+bench=$root/build/release/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -46,54 +47,82 @@ timed() {
 }
 
 median() {
-    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
 # The median of the ratios a[i] / b[i], for two lists given as "a1 a2 ..." "b1 b2 ...".
 medianRatio() {
     paste <(tr ' ' '\n' <<<"$1") <(tr ' ' '\n' <<<"$2") | awk '{ print $1 / $2 }' | sort -g |
-        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+        awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'
 }
 
-printf 'sink: %s, %d runs each, alternating, medians; ratios: median of each round'"'"'s\n' \
-    "$sink" "$runs"
-printf '%-6s %9s %11s %8s %9s %8s %9s %11s %11s\n' workload commands "commands/s" "MB/s" \
-    "symtab s" "cat s" "plain s" "symtab/cat" "plain/symtab"
+# Checks that `program` writes for workload `name` exactly what symtab writes.
+sameBytes() {
+    local program=$1 name=$2
+    "$program" <"$work/$name.in" | cmp -s - "$work/$name.out" ||
+        { echo "$program writes other bytes than symtab for $name" >&2; exit 1; }
+}
+
+printf 'sink: %s, %d rounds, medians; ratios: median of each round'"'"'s\n' "$sink" "$runs"
+header=(workload commands "MB out" "symtab s" "memory s" "plain s" "symtab/memory" "plain/symtab")
+if [ -n "$baseline" ]; then
+    header+=("symtab/baseline")
+fi
+printf '%-6s %8s %8s %9s %9s %8s %14s %13s %16s\n' "${header[@]}"
 for name in churn grow; do
-    "$workload" "$name" >"$work/$name.in"
+    "$bench/symtab_workload" "$name" >"$work/$name.in"
     "$symtab" <"$work/$name.in" >"$work/$name.out"
-    "$plain" <"$work/$name.in" >"$work/$name.plain"
-    cmp -s "$work/$name.out" "$work/$name.plain" ||
-        { echo "the straightforward implementation writes other bytes for $name" >&2; exit 1; }
-    commands=$(wc -l <"$work/$name.in")
-    bytes=$(wc -c <"$work/$name.out")
-    symtabTimes=()
-    catTimes=()
-    plainTimes=()
+    sameBytes "$bench/symtab_plain" "$name"
+    if [ -n "$baseline" ]; then
+        sameBytes "$baseline" "$name"
+    fi
+    symtabTimes=() memoryTimes=() plainTimes=() baselineTimes=()
     for ((i = 0; i < runs; i++)); do
         symtabTimes+=("$(timed "$symtab" <"$work/$name.in")")
-        catTimes+=("$(timed cat "$work/$name.out")")
-        plainTimes+=("$(timed "$plain" <"$work/$name.in")")
+        if [ -n "$baseline" ]; then
+            baselineTimes+=("$(timed "$baseline" <"$work/$name.in")")
+        fi
+        memoryTimes+=("$(timed "$bench/symtab_write_from_memory" "$work/$name.out")")
+        plainTimes+=("$(timed "$bench/symtab_plain" <"$work/$name.in")")
     done
-    symtabUs=$(median "${symtabTimes[@]}")
-    catUs=$(median "${catTimes[@]}")
-    plainUs=$(median "${plainTimes[@]}")
-    toCat=$(medianRatio "${symtabTimes[*]}" "${catTimes[*]}")
-    plainTo=$(medianRatio "${plainTimes[*]}" "${symtabTimes[*]}")
-    awk -v n="$name" -v c="$commands" -v b="$bytes" -v s="$symtabUs" -v k="$catUs" -v p="$plainUs" \
-        -v toCat="$toCat" -v plainTo="$plainTo" 'BEGIN {
-        printf "%-6s %9d %11.0f %8.1f %9.3f %8.3f %9.3f %10.2fx %11.1fx\n",
-               n, c, c / (s / 1e6), b / 1e6 / (s / 1e6), s / 1e6, k / 1e6, p / 1e6, toCat, plainTo
-    }'
+    row=("$name" "$(wc -l <"$work/$name.in")"
+         "$(awk -v b="$(wc -c <"$work/$name.out")" 'BEGIN { printf "%.0f", b / 1e6 }')"
+         "$(median "${symtabTimes[@]}" | awk '{ printf "%.3f", $1 / 1e6 }')"
+         "$(median "${memoryTimes[@]}" | awk '{ printf "%.3f", $1 / 1e6 }')"
+         "$(median "${plainTimes[@]}" | awk '{ printf "%.3f", $1 / 1e6 }')"
+         "$(medianRatio "${symtabTimes[*]}" "${memoryTimes[*]}")x"
+         "$(medianRatio "${plainTimes[*]}" "${symtabTimes[*]}")x")
+    if [ -n "$baseline" ]; then
+        row+=("$(medianRatio "${symtabTimes[*]}" "${baselineTimes[*]}")x")
+    fi
+    printf '%-6s %8s %8s %9s %9s %8s %14s %13s %16s\n' "${row[@]}"
 done
 
-if [ -x "$tableBench" ]; then
+if [ -x /usr/bin/time ]; then
     echo
-    echo "the table alone: ns per listed entry, ns per searched entry, heap bytes per entry"
-    "$tableBench" --benchmark_filter='printMe|findOldest' --benchmark_format=csv 2>/dev/null | awk -F, '
-        /^"printMe\// { split($1, n, "/"); printf "  listing, %6d entries: %5.2f ns per entry\n", n[2], $4 / n[2] }
-        /^"findOldest\// { split($1, n, "/"); printf "  search,  %6d entries: %5.2f ns per entry\n", n[2], $4 / n[2] }
+    echo "memory per entry: the slope of the peak resident size from 10,000 to 20,000 keys of 10 bytes"
+    "$bench/symtab_workload" keys 10000 >"$work/keys10k.in"
+    "$bench/symtab_workload" keys 20000 >"$work/keys20k.in"
+    peakKb() { /usr/bin/time -f %M "$1" <"$2" 2>&1 >/dev/null | tail -1; }
+    slope() {
+        echo $(( ($(peakKb "$1" "$work/keys20k.in") - $(peakKb "$1" "$work/keys10k.in")) * 1024 / 10000 ))
+    }
+    symtabBytes=$(slope "$symtab")
+    plainBytes=$(slope "$bench/symtab_plain")
+    printf '  symtab %d bytes, plain %d bytes: %s times as much\n' "$symtabBytes" "$plainBytes" \
+        "$(awk -v s="$symtabBytes" -v p="$plainBytes" 'BEGIN { printf "%.2f", s / p }')"
+    if [ -n "$baseline" ]; then
+        printf '  baseline %d bytes\n' "$(slope "$baseline")"
+    fi
+fi
+
+if [ -x "$bench/symtab_table_bench" ]; then
+    echo
+    echo "the table alone, ns per entry of a table shaped like each workload"
+    "$bench/symtab_table_bench" --benchmark_format=csv 2>/dev/null | awk -F, '
+        /^"/ {
+            gsub(/"/, "", $1); split($1, n, "/"); sub(/.*:/, "", n[2]); sub(/.*:/, "", n[3])
+            printf "  %-16s %-5s %6d entries: %7.3f ns per entry\n", n[1], n[2] == 0 ? "churn" : "grow", n[3], $4 / n[3]
+        }
     '
-    "$tableBench" --benchmark_filter=bytesPerEntry 2>/dev/null | grep -o 'bytes_per_entry=[0-9.]*' |
-        sed 's/bytes_per_entry=/  memory: heap bytes per entry: /'
 fi

@@ -83,8 +83,15 @@ FdOutBuf::int_type FdOutBuf::overflow(int_type ch)
 
 std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
 {
-    const auto size = static_cast<std::size_t>(count);
-    if (size > static_cast<std::size_t>(epptr() - pptr())) {
+    auto size = static_cast<std::size_t>(count);
+    const auto room = static_cast<std::size_t>(epptr() - pptr());
+    if (size > room) {
+        // The buffer is filled up first and written whole, so that every write is of a full
+        // buffer or more: a reader at the other end of a pipe is not woken for a few bytes.
+        std::memcpy(pptr(), data, room);
+        pbump(static_cast<int>(room));
+        data += room;
+        size -= room;
         if (!drain()) {
             return 0;
         }
@@ -93,7 +100,7 @@ std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
         }
     }
     copyBytes(pptr(), {data, size});
-    pbump(static_cast<int>(count));
+    pbump(static_cast<int>(size));
     return count;
 }
 
