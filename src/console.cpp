@@ -4,7 +4,7 @@
 #include "output.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
-#include "token_reader.h"
+#include "token_rule.h"
 
 #include <ios>
 #include <limits>
@@ -23,6 +23,34 @@ constexpr std::string_view banner =
     "To Delete: Enter a key and the letter x , separated by a space, then hit return.\n"
     "To Get a value: Enter a key and the character ? , separated by a space, then hit "
     "return.\n";
+
+using Traits = std::char_traits<char>;
+
+bool isSpace(Traits::int_type c)
+{
+    return isTokenSpace(Traits::to_char_type(c));
+}
+
+// Reads the next whitespace-separated token into `token`, reusing its storage.
+// False when input ends before a token starts.
+bool readToken(std::streambuf& in, std::string& token)
+{
+    token.clear();
+    auto c = in.sgetc();
+    while (!Traits::eq_int_type(c, Traits::eof()) && isSpace(c)) {
+        c = in.snextc();
+    }
+    if (Traits::eq_int_type(c, Traits::eof())) {
+        return false;
+    }
+    // The byte after the token is only peeked at, never waited past: a token that ends a
+    // line must not make the loop wait for the next line.
+    do {
+        token.push_back(Traits::to_char_type(c));
+        c = in.snextc();
+    } while (!Traits::eq_int_type(c, Traits::eof()) && !isSpace(c));
+    return true;
+}
 
 void lookUp(const SymbolTable& st, std::ostream& out, std::string_view key)
 {
@@ -130,7 +158,7 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
     const TableShown shown(watch, st);
     std::string key;
     std::string sval;
-    TokenSource source(*in.rdbuf());
+    std::streambuf& source = *in.rdbuf();
     try {
         while (true) {
             // A stop signal can cut a token short at a refill, so nothing read after one

@@ -83,24 +83,26 @@ FdOutBuf::int_type FdOutBuf::overflow(int_type ch)
 
 std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
 {
-    auto size = static_cast<std::size_t>(count);
+    const auto size = static_cast<std::size_t>(count);
     const auto room = static_cast<std::size_t>(epptr() - pptr());
-    if (size > room) {
-        // The buffer is filled up first and written whole, so that every write is of a full
-        // buffer or more: a reader at the other end of a pipe is not woken for a few bytes.
-        std::memcpy(pptr(), data, room);
-        pbump(static_cast<int>(room));
-        data += room;
-        size -= room;
-        if (!drain()) {
-            return 0;
-        }
-        if (size >= buffer.size()) {
-            return writeAll(data, size) ? count : 0;  // too big to stage: straight through
-        }
+    if (size <= room) {
+        copyBytes(pptr(), {data, size});
+        pbump(static_cast<int>(size));
+        return count;
     }
-    copyBytes(pptr(), {data, size});
-    pbump(static_cast<int>(size));
+    // The buffer is filled up first and written whole, so that every write is of a full
+    // buffer or more: a reader at the other end of a pipe is not woken for a few bytes.
+    std::memcpy(pptr(), data, room);
+    pbump(static_cast<int>(room));
+    if (!drain()) {
+        return 0;
+    }
+    const std::size_t rest = size - room;
+    if (rest >= buffer.size()) {
+        return writeAll(data + room, rest) ? count : 0;  // too big to stage: straight through
+    }
+    std::memcpy(pptr(), data + room, rest);
+    pbump(static_cast<int>(rest));
     return count;
 }
 

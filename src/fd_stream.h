@@ -9,7 +9,6 @@
 #include <memory>
 #include <streambuf>
 #include <string>
-#include <string_view>
 
 // Bytes that report a shortage instead of throwing: at start-up memory can be too short even
 // for the exception that would report it. (Even nothrow `new` throws and catches inside.)
@@ -73,17 +72,6 @@ public:
     // errno of the read that failed, or 0. End of input is not a failure.
     int error() const noexcept { return failure; }
 
-    // The bytes read and not yet taken, refilled first when there are none: empty only at
-    // the end of input. For readers that scan them in place.
-    std::string_view ahead()
-    {
-        if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof())) {
-            return {};
-        }
-        return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
-    }
-    // Takes the first `count` bytes of what ahead() gave.
-    void take(std::size_t count) noexcept { setg(eback(), gptr() + count, egptr()); }
 
 protected:
     int_type underflow() final;

@@ -1,6 +1,7 @@
 // The listing line's edits, and the pages it lives in.
 #include "listing_line.h"
 
+#include "decimal.h"
 #include "key_bytes.h"
 
 #include <algorithm>
@@ -22,17 +23,6 @@ std::size_t wholePages(std::size_t size) noexcept
 {
     const std::size_t page = pageSize();
     return (size + page - 1) / page * page;
-}
-
-// Writes `value` at `at`, exactly its own bytes, and returns the end. writeDecimal() stores
-// whole groups, which may reach a few bytes past the number: here they would reach into the
-// entry's ", " or the entry after it.
-char* putNumber(char* at, std::int32_t value) noexcept
-{
-    char digits[maxDecimalSize];
-    const auto size = static_cast<std::size_t>(writeDecimal(digits, value) - digits);
-    std::memcpy(at, digits, size);
-    return at + size;
 }
 
 }  // namespace
@@ -63,7 +53,7 @@ void ListingLine::prepend(std::string_view key, std::int32_t value)
     makeRoom(size);
     char* at = copyBytes(front - size, key);
     *at = ':';
-    at = putNumber(at + 1, value);
+    at = writeDecimal(at + 1, value);
     std::memcpy(at, ", ", 2);
     front -= size;
     used += size;
@@ -87,7 +77,7 @@ void ListingLine::rewrite(std::size_t offset, std::size_t keySize, std::int32_t 
         front += fewer;
         used -= fewer;
     }
-    putNumber(front + inFront, value);
+    writeDecimal(front + inFront, value);
 }
 
 void ListingLine::cut(std::size_t offset, std::size_t size) noexcept

@@ -1,4 +1,5 @@
-// The fast decimal formatter against the standard library's, on every edge and a large sample.
+// Numbers' text and the width it is told to have, against the standard library's text, on
+// every edge and a large sample.
 #include "decimal.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,7 @@ TEST(WriteDecimal, MatchesToCharsOnALargeSample)
 
 TEST(WriteDecimal, MatchesToCharsForEveryNumberOfUpToSixDigits)
 {
-    // Every group of three digits, both as the first group and as a later one.
-    for (std::int32_t magnitude = 0; magnitude < 1000000; ++magnitude) {
+    for (std::int32_t magnitude = 0; magnitude < 1000000; ++magnitude) {  // every small width
         for (const std::int32_t value : {magnitude, -magnitude}) {
             ASSERT_EQ(formatted(value), expected(value));
         }
