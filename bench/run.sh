@@ -103,7 +103,14 @@ if [ -x /usr/bin/time ]; then
     echo "memory per entry: the slope of the peak resident size from 10,000 to 20,000 keys of 10 bytes"
     "$bench/symtab_workload" keys 10000 >"$work/keys10k.in"
     "$bench/symtab_workload" keys 20000 >"$work/keys20k.in"
-    peakKb() { /usr/bin/time -f %M "$1" <"$2" 2>&1 >/dev/null | tail -1; }
+    # The peak of one run is a few pages either way, so each is the median of five.
+    peakKb() {
+        local peaks=() i
+        for ((i = 0; i < 5; i++)); do
+            peaks+=("$(/usr/bin/time -f %M "$1" <"$2" 2>&1 >/dev/null | tail -1)")
+        done
+        median "${peaks[@]}"
+    }
     slope() {
         echo $(( ($(peakKb "$1" "$work/keys20k.in") - $(peakKb "$1" "$work/keys10k.in")) * 1024 / 10000 ))
     }
