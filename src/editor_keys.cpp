@@ -14,7 +14,9 @@ struct Binding {
 // The fixed bindings. Functions named symtab-* are the editor's own.
 constexpr Binding fixedBindings[] = {
     {L"^I", L"symtab-complete"},
-    {L"^R", L"em-inc-search-prev"},
+    {L"^@", L"em-set-mark"},
+    {L"^R", L"symtab-search-older"},
+    {L"^S", L"symtab-search-newer"},
     {L"^U", L"vi-kill-line-prev"},  // back to the start of the line only, as in readline
     {L"^D", L"symtab-eof-or-delete"},
     {L"\033[200~", L"symtab-paste"},  // the start of a bracketed paste
@@ -84,6 +86,8 @@ bool bindEditorKeys(EditLine* el, const EditorFunctions& functions)
         {L"symtab-eof-or-delete", L"End input or delete a character", functions.endOrDelete},
         {L"symtab-paste", L"Insert pasted text as typed", functions.paste},
         {L"symtab-ignore", L"Ignore a key", functions.ignore},
+        {L"symtab-search-older", L"Search older lines for what is typed", functions.searchOlder},
+        {L"symtab-search-newer", L"Search newer lines for what is typed", functions.searchNewer},
     };
     for (const Added& function : added) {
         if (el_wset(el, EL_ADDFN, function.name, function.help, function.function) != 0) {

@@ -9,6 +9,8 @@ struct EditorFunctions {
     unsigned char (*endOrDelete)(EditLine*, int);
     unsigned char (*paste)(EditLine*, int);
     unsigned char (*ignore)(EditLine*, int);
+    unsigned char (*searchOlder)(EditLine*, int);
+    unsigned char (*searchNewer)(EditLine*, int);
 };
 
 // Adds the functions and binds every key the editor treats specially: its own functions,

@@ -1,8 +1,10 @@
-// What the editor shows: which prompt comes next, and where a line stands on the screen.
-// Plain rules, tested without a terminal.
+// What the editor shows: which prompt comes next, how wide text is on the screen, and how a
+// redraw gets back to the first row of the line. Plain rules, tested without a terminal,
+// beside the two calls that read the screen's width and write to it.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The prompt is the unfinished last line of what the program wrote. After a blank line the
@@ -20,3 +22,21 @@ inline std::size_t rowsAboveCursor(std::size_t cursorColumn, std::size_t screenW
 {
     return screenWidth == 0 ? 0 : cursorColumn / screenWidth;
 }
+
+// The bytes that take the cursor from `cursorColumn` columns into a line drawn `drawnWidth`
+// wide to the line's first column, and clear the screen from there, after the screen became
+// `newWidth` wide. The rows are counted at the wider of the two widths: a terminal that
+// re-wraps the line itself leaves it on fewer rows when it widens, and one that does not
+// leaves it on as many as it had when it narrows, so the count never reaches above the line.
+std::string backToLineStart(std::size_t cursorColumn, std::size_t drawnWidth,
+                            std::size_t newWidth);
+
+// The columns a character takes; one that the locale cannot show, or a byte's escape, one.
+std::size_t columnsOf(wchar_t c);
+// The columns `bytes` take, decoded as the editor decodes typed bytes.
+std::size_t columnsShown(std::string_view bytes);
+
+// The terminal's width in columns, 80 when it cannot be told.
+std::size_t screenWidth();
+// Writes `text` to the terminal through the editor's stream, at once.
+void show(std::string_view text);

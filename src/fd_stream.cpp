@@ -143,11 +143,11 @@ InputBuf::int_type InputBuf::underflow()
     return refill();
 }
 
-InputBuf::int_type InputBuf::endInput(long got)
+InputBuf::int_type InputBuf::endInput(int failure)
 {
     ended = true;
-    if (got < 0 && errno != 0) {
-        failure = errno;
+    if (failure != 0) {
+        failed = failure;
         throw std::ios_base::failure("read error");
     }
     return traits_type::eof();  // the end of input, or a stop signal, even at a prompt
@@ -166,7 +166,7 @@ FdInBuf::int_type FdInBuf::refill()
     }
     const long got = readOrStop(fd, buffer.data(), buffer.size());
     if (got <= 0) {
-        return endInput(got);
+        return endInput(got < 0 ? errno : 0);
     }
     setg(buffer.data(), buffer.data(), buffer.data() + got);
     return traits_type::to_int_type(*gptr());

@@ -70,7 +70,7 @@ private:
 class InputBuf : public std::streambuf {
 public:
     // errno of the read that failed, or 0. End of input is not a failure.
-    int error() const noexcept { return failure; }
+    int error() const noexcept { return failed; }
 
 
 protected:
@@ -79,15 +79,15 @@ protected:
     // Fills the get area with the next bytes and returns the first, or returns endInput().
     virtual int_type refill() = 0;
 
-    // Ends input after a refill that produced nothing: `got` is 0 at the end of input, or -1
-    // with errno set for a failure (errno 0 for a stop signal). A failure throws
+    // Ends input after a refill that produced nothing: `failure` is the errno of a failed
+    // read, or 0 at the end of input or for a stop signal. A failure throws
     // std::ios_base::failure, once: the bytes before it may be a token cut short, and only
     // the reader can tell that from a clean end of input.
-    int_type endInput(long got);
+    int_type endInput(int failure);
 
 private:
     bool ended = false;
-    int failure = 0;
+    int failed = 0;
 };
 
 // Input read from a file descriptor in large blocks.

@@ -61,6 +61,29 @@ Completion completeWord(std::string_view word, const std::vector<std::string_vie
     return completion;
 }
 
+TabPresses::Action TabPresses::press(const Completion& completion, const Place& now)
+{
+    if (completion.candidates.empty()) {
+        return Action::bell;
+    }
+    if (!completion.addition.empty()) {
+        return Action::insert;
+    }
+    if (listingPlace == now) {
+        return Action::list;
+    }
+    listingPlace = now;  // the next Tab here lists
+    return Action::bell;
+}
+
+void TabPresses::inserted(const Completion& completion, const Place& after)
+{
+    listingPlace.reset();
+    if (completion.candidates.size() > 1) {
+        listingPlace = after;
+    }
+}
+
 std::string listingQuestion(std::size_t count)
 {
     return "Display all " + std::to_string(count) + " possibilities? (y or n)";

@@ -2,6 +2,8 @@
 // that completion is tested without a terminal.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,28 @@ Completion completeWord(std::string_view word, const std::vector<std::string_vie
 
 // `text` cut back so that it does not end inside a UTF-8 character.
 std::string_view wholeCharacters(std::string_view text);
+
+// What each Tab does. The first completes as far as it can, or rings the bell when nothing is
+// left to add; a Tab where the last one left the line, with nothing more to add, lists the
+// candidates.
+class TabPresses {
+public:
+    // The line's text and its cursor.
+    struct Place {
+        std::wstring line;
+        std::size_t cursor = 0;
+        bool operator==(const Place&) const = default;
+    };
+    enum class Action { bell, insert, list };
+
+    // A Tab pressed with `completion` for the word before the cursor, the line at `now`.
+    Action press(const Completion& completion, const Place& now);
+    // The completion's addition went in, and left the line at `after`.
+    void inserted(const Completion& completion, const Place& after);
+
+private:
+    std::optional<Place> listingPlace;  // where a Tab, with nothing to add, lists
+};
 
 // More candidates than this are listed only once the user says yes, as readline does.
 constexpr std::size_t listingQuestionAbove = 100;

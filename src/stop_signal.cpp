@@ -12,18 +12,27 @@ volatile std::sig_atomic_t pendingSignal = 0;
 void (*volatile forcedEndHook)() = nullptr;
 sigset_t waitedFor;  // the stop signals handled here, and the wake-ups added
 
+constexpr int deadlySignalNumbers[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                       SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS,
+                                       SIGFPE,  SIGILL,  SIGABRT};
+
 [[noreturn]] void dieBy(int signalNumber)
 {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signalNumber, &fallback, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signalNumber);
+    raiseWithDefaultAction(signalNumber);
     _exit(128 + signalNumber);  // not reached unless the signal could not be delivered
+}
+
+void callForcedEndHook()
+{
+    if (auto* hook = forcedEndHook) {
+        hook();
+    }
+}
+
+extern "C" void dieAfterHook(int signalNumber)
+{
+    callForcedEndHook();
+    dieBy(signalNumber);
 }
 
 extern "C" void recordSignal(int signalNumber)
@@ -34,26 +43,29 @@ extern "C" void recordSignal(int signalNumber)
     }
     // The first signal asked for the output to drain; a second one means the user will not
     // wait for it, typically because its reader has stopped reading.
-    if (auto* hook = forcedEndHook) {
-        hook();
-    }
-    dieBy(signalNumber);
+    dieAfterHook(signalNumber);
 }
 
-// Installs `handler`, blocking `blocked` while it runs, unless the signal was ignored at start;
-// then a wait for input must not miss it.
-void handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t& blocked,
+// Installs `handler`, blocking `blocked` while it runs, unless the signal was ignored at start.
+// True when it is installed.
+bool handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t& blocked,
                          int flags)
 {
     struct sigaction previous {};
     if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-        return;
+        return false;
     }
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = blocked;
     action.sa_flags = flags;
-    if (sigaction(signalNumber, &action, nullptr) == 0) {
+    return sigaction(signalNumber, &action, nullptr) == 0;
+}
+
+// As above, for a signal that a wait for input must then not miss.
+void handleAndWaitFor(int signalNumber, void (*handler)(int), const sigset_t& blocked, int flags)
+{
+    if (handleUnlessIgnored(signalNumber, handler, blocked, flags)) {
         sigaddset(&waitedFor, signalNumber);
     }
 }
@@ -71,9 +83,33 @@ void installSignalHandlers()
     }
     for (const int signalNumber : stopSignalNumbers) {
         // No SA_RESTART: a read blocked when a stop signal arrives must return to end the run.
-        handleUnlessIgnored(signalNumber, recordSignal, stops, 0);
+        handleAndWaitFor(signalNumber, recordSignal, stops, 0);
     }
     std::signal(SIGPIPE, SIG_DFL);
+}
+
+void catchDeadlySignals()
+{
+    sigset_t none;
+    sigemptyset(&none);
+    for (const int signalNumber : deadlySignalNumbers) {
+        handleUnlessIgnored(signalNumber, dieAfterHook, none, 0);
+    }
+}
+
+void raiseWithDefaultAction(int signalNumber) noexcept
+{
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    struct sigaction ours {};
+    sigaction(signalNumber, &fallback, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signalNumber);
+    sigaction(signalNumber, &ours, nullptr);
 }
 
 void handleWakingSignal(int signalNumber, void (*handler)(int))
@@ -82,7 +118,7 @@ void handleWakingSignal(int signalNumber, void (*handler)(int))
     sigemptyset(&none);
     // SA_RESTART: the wait for input returns for these anyway, as ppoll() is never restarted,
     // and a write of the editor's echo that they cut short is then not lost.
-    handleUnlessIgnored(signalNumber, handler, none, SA_RESTART);
+    handleAndWaitFor(signalNumber, handler, none, SA_RESTART);
 }
 
 const sigset_t& waitSignals() noexcept

@@ -20,9 +20,20 @@ const sigset_t& waitSignals() noexcept;
 // True once a stop signal has arrived.
 bool stopRequested() noexcept;
 
-// Called, from a signal handler, just before a second stop signal ends the process, so that
-// whoever changed the terminal can put it back. It must be async-signal-safe.
+// Called, from a signal handler, just before a second stop signal or a deadly one ends the
+// process, so that whoever changed the terminal can put it back. It must be
+// async-signal-safe.
 void setForcedEndHook(void (*hook)()) noexcept;
+
+// Catches the signals whose default action ends the process (SIGQUIT, SIGUSR1 and SIGUSR2,
+// the timers' and limits' signals, and the crashes), unless ignored at start, only to call the
+// forced-end hook first: each then ends the process by its default action, so the exit status
+// and any core file are what they would have been.
+void catchDeadlySignals();
+
+// Raises `signalNumber` with its default action, unblocked. Returns only if that action stops
+// the process and it is continued, with the handler that was in place put back.
+void raiseWithDefaultAction(int signalNumber) noexcept;
 
 // Ends the process by the recorded signal, with its default action, so the exit status
 // shows it.

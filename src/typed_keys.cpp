@@ -1,7 +1,7 @@
 // The rule for which typed characters only insert themselves.
 #include "typed_keys.h"
 
-bool InsertFollower::onlyInserts(wchar_t c, bool searching)
+bool InsertFollower::onlyInserts(wchar_t c)
 {
     const State before = state;
     state = State::start;
@@ -18,5 +18,5 @@ bool InsertFollower::onlyInserts(wchar_t c, bool searching)
     // Characters 0x80 to 0xFF may be bound as Meta keys, so only the others are certain.
     const bool printable = (c >= 0x20 && c < 0x7F) || c >= 0x100;
     // After a count the key is repeated that many times, and a count of 0 inserts nothing.
-    return printable && !searching && before == State::start && state == State::start;
+    return printable && before == State::start && state == State::start;
 }

@@ -1,6 +1,10 @@
-// Where each typed character stands within the keys of libedit's emacs map: a plain rule,
-// tested without a terminal.
+// Where each typed character stands within the keys of libedit's emacs map, and the check
+// that a character which can only go into the line did: plain rules, tested without a
+// terminal.
 #pragma once
+
+#include <cstddef>
+#include <optional>
 
 // Whether `c`, the character at `position` (1 for the first) after an Escape, ends the key
 // that the Escape began: after '[' or 'O' a sequence runs to its final character, 0x40 to
@@ -19,11 +23,32 @@ constexpr bool endsEscapeKey(unsigned position, wchar_t c)
 class InsertFollower {
 public:
     // Takes the next character. True when it goes into the line as itself: printable, not
-    // part of a key of several characters (Escape or Ctrl-X and what follows them), neither
-    // a digit of a count (Escape and digits) nor the key after one, and not typed into a
-    // search (`searching`).
-    bool onlyInserts(wchar_t c, bool searching);
+    // part of a key of several characters (Escape or Ctrl-X and what follows them), and
+    // neither a digit of a count (Escape and digits) nor the key after one.
+    bool onlyInserts(wchar_t c);
 
 private:
     enum class State { start, afterLeadIn, inSequence, inCount } state = State::start;
+};
+
+// libedit drops a character it cannot fit into the line with no more than a bell. So the
+// line's length is taken before each character is handed over, and a character that can only
+// go into the line must have made it longer by the time the next one is asked for.
+class InsertCheck {
+public:
+    // Before the next character: false when the one handed over last could only go into the
+    // line, and the line, now `length` long, did not grow.
+    bool lineGrew(std::size_t length) const { return !before || length > *before; }
+    // `c` is handed over now, the line `length` long.
+    void handingOver(wchar_t c, std::size_t length)
+    {
+        before.reset();
+        if (follower.onlyInserts(c)) {
+            before = length;
+        }
+    }
+
+private:
+    InsertFollower follower;
+    std::optional<std::size_t> before;
 };

@@ -11,12 +11,12 @@
 namespace {
 
 // What onlyInserts() answers for each character of `typed`, as a string of 'i' and '-'.
-std::string answers(const std::wstring& typed, bool searching = false)
+std::string answers(const std::wstring& typed)
 {
     InsertFollower follower;
     std::string marks;
     for (const wchar_t c : typed) {
-        marks += follower.onlyInserts(c, searching) ? 'i' : '-';
+        marks += follower.onlyInserts(c) ? 'i' : '-';
     }
     return marks;
 }
@@ -49,9 +49,18 @@ TEST(InsertFollower, TellsInsertedCharactersFromKeys)
     }
 }
 
-TEST(InsertFollower, NothingTypedIntoASearchInsertsIntoTheLine)
+TEST(InsertCheck, ACharacterThatOnlyInsertsMustLengthenTheLine)
 {
-    EXPECT_EQ(answers(L"pear", true), "----");
+    InsertCheck check;
+    EXPECT_TRUE(check.lineGrew(0)) << "nothing handed over yet";
+    check.handingOver(L'a', 0);
+    EXPECT_FALSE(check.lineGrew(0)) << "a letter the line did not take";
+    EXPECT_TRUE(check.lineGrew(1));
+    check.handingOver(L'\x01', 1);  // Ctrl-A moves the cursor: the line need not grow
+    EXPECT_TRUE(check.lineGrew(1));
+    check.handingOver(L'\x1b', 1);  // and Escape leads a key in
+    check.handingOver(L'b', 1);
+    EXPECT_TRUE(check.lineGrew(1)) << "Meta-b is a key, not a letter";
 }
 
 }  // namespace

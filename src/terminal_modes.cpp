@@ -1,0 +1,124 @@
+// The saved modes, the paste marks and the handlers that put them back or take them up again.
+#include "terminal_modes.h"
+
+#include "stop_signal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace terminal_modes {
+
+namespace {
+
+// Shared with the handlers, so plain globals of types they may touch.
+termios originalModes{};
+volatile std::sig_atomic_t haveOriginalModes = 0;
+volatile std::sig_atomic_t pasteMarked = 0;
+Wakeups flags;
+
+// While bracketed paste is on, the terminal marks pasted text, so that a pasted Tab is text
+// rather than a request to complete.
+constexpr std::string_view pasteOn = "\033[?2004h";
+constexpr std::string_view pasteOff = "\033[?2004l";
+
+// Writes a control sequence to the terminal without ever waiting: this runs in signal
+// handlers too, where a terminal that nobody reads must not stop the way out.
+void writeControl(std::string_view sequence) noexcept
+{
+    const int status = fcntl(STDOUT_FILENO, F_GETFL);
+    if (status < 0) {
+        return;
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, status | O_NONBLOCK);
+    while (::write(STDOUT_FILENO, sequence.data(), sequence.size()) < 0 && errno == EINTR) {
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, status);
+}
+
+extern "C" void putBackForSignal()
+{
+    putBack();
+}
+
+extern "C" void onResize(int)
+{
+    flags.resized = 1;
+    flags.any = 1;
+}
+
+// Ctrl-Z: libedit's own handling (EL_SIGNAL) would re-send every signal to the whole process
+// group, so suspension is done here. The terminal goes back to its normal modes for the
+// shell, the process stops, and on `fg` the editor's modes return and the line is redrawn.
+extern "C" void onSuspend(int signalNumber)
+{
+    const int savedErrno = errno;
+    termios editing{};
+    const bool haveModes = tcgetattr(STDIN_FILENO, &editing) == 0;
+    putBack();
+    raiseWithDefaultAction(signalNumber);  // stops here until continued
+    if (haveModes) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &editing);
+    }
+    if (haveModes && pasteMarked != 0) {
+        writeControl(pasteOn);
+    }
+    flags.resumed = 1;
+    flags.any = 1;
+    errno = savedErrno;
+}
+
+}  // namespace
+
+Wakeups& wakeups() noexcept
+{
+    return flags;
+}
+
+bool takeOver()
+{
+    if (tcgetattr(STDIN_FILENO, &originalModes) != 0) {
+        return false;
+    }
+    haveOriginalModes = 1;
+    setForcedEndHook(putBackForSignal);
+    catchDeadlySignals();
+    handleWakingSignal(SIGTSTP, onSuspend);
+    handleWakingSignal(SIGWINCH, onResize);
+    return true;
+}
+
+const termios& foundModes() noexcept
+{
+    return originalModes;
+}
+
+void markPastes() noexcept
+{
+    pasteMarked = 1;
+    writeControl(pasteOn);
+}
+
+void putBack() noexcept
+{
+    if (haveOriginalModes == 0) {
+        return;  // nothing was changed, and a zeroed set of modes is no one's
+    }
+    const int savedErrno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
+    if (pasteMarked != 0) {
+        writeControl(pasteOff);
+    }
+    errno = savedErrno;
+}
+
+void release() noexcept
+{
+    putBack();
+    setForcedEndHook(nullptr);
+    pasteMarked = 0;
+    haveOriginalModes = 0;  // given back for good: nothing more to put back
+}
+
+}  // namespace terminal_modes
