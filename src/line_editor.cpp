@@ -205,19 +205,21 @@ struct LineEditorInBuf::Editor {
     {
         const TabPresses::Place before = place();
         HistorySearch found(historyLines(), before.line, before.cursor, direction);
-        search = &found;
-        const auto draw = [&] {
-            searchPrompt = found.prompt();
-            const bool drawn = setLine(found.line(), found.cursor());
-            el_wset(el, EL_REFRESH);
+        // The search's prompt and line take the place of the line's own, drawn whole.
+        const auto draw = [&](bool searching, const std::wstring& line, std::size_t cursor) {
+            bool drawn = true;
+            redrawWhole([&] {
+                searchPrompt = found.prompt();
+                search = searching ? &found : nullptr;
+                drawn = setLine(line, cursor);
+            });
             return drawn;
         };
         const auto leave = [&](const std::wstring& line, std::size_t cursor) -> unsigned char {
-            search = nullptr;
-            return setLine(line, cursor) ? CC_REFRESH : CC_EOF;
+            return draw(false, line, cursor) ? CC_REFRESH : CC_EOF;
         };
         wchar_t c = 0;
-        while (draw() && input.next(c)) {
+        while (draw(true, found.line(), found.cursor()) && input.next(c)) {
             if (c == 0x07) {  // Ctrl-G
                 return leave(found.startLine(), found.startCursor());
             }
@@ -275,6 +277,30 @@ struct LineEditorInBuf::Editor {
         }
     }
 
+    // The columns from the line's start to the cursor, the prompt shown included.
+    std::size_t cursorColumn() const
+    {
+        std::size_t column = 0;
+        for (const wchar_t c : std::wstring_view(search != nullptr ? searchPrompt : prompt)) {
+            column += columnsOf(c);
+        }
+        const TabPresses::Place now = place();
+        for (std::size_t i = 0; i < now.cursor; ++i) {
+            column += columnsOf(now.line[i]);
+        }
+        return column;
+    }
+
+    // Goes back to the line's first row, clears the screen from there, makes `change` and
+    // draws the prompt and the line again, whole. The line was drawn `drawnFor` wide.
+    template <typename Change>
+    void redrawWhole(const Change& change, std::size_t drawnFor = 0)
+    {
+        show(backToLineStart(cursorColumn(), drawnFor == 0 ? width : drawnFor, width));
+        change();
+        el_wset(el, EL_REFRESH);
+    }
+
     // After a resize the terminal has left the line wrapped as it chose, so the line is drawn
     // again whole, from its first row, as readline does. A question stands where the line
     // was: it is only re-measured.
@@ -286,15 +312,7 @@ struct LineEditorInBuf::Editor {
             el_resize(el);
             return;
         }
-        const TabPresses::Place now = place();
-        std::size_t column =
-            search != nullptr ? columnsShown(encodeLine(searchPrompt)) : columnsShown(shownPrompt);
-        for (std::size_t i = 0; i < now.cursor; ++i) {
-            column += columnsOf(now.line[i]);
-        }
-        show(backToLineStart(column, drawnFor, width));
-        el_resize(el);
-        el_wset(el, EL_REFRESH);
+        redrawWhole([this] { el_resize(el); }, drawnFor);
     }
 
     unsigned char completeKey()

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -39,6 +41,42 @@ TEST(RowsAboveCursor, CountsWholeRowsBeforeTheCursor)
     for (const Case& c : cases) {
         EXPECT_EQ(rowsAboveCursor(c.column, c.width), c.rows) << c.column << " in " << c.width;
     }
+}
+
+TEST(BackToLineStart, GoesUpTheRowsCountedAtTheWiderWidth)
+{
+    struct Case {
+        std::size_t column;
+        std::size_t drawn;
+        std::size_t now;
+        std::string_view bytes;
+    };
+    const Case cases[] = {
+        {40, 80, 80, "\r\x1b[J"},           // on the first row: no rows up
+        {155, 80, 80, "\r\x1b[1A\x1b[J"},    // the cursor on the second row
+        {160, 80, 80, "\r\x1b[2A\x1b[J"},    // a full second row: the cursor on the third
+        {155, 80, 60, "\r\x1b[1A\x1b[J"},    // narrower: the rows the line had
+        {155, 60, 80, "\r\x1b[1A\x1b[J"},    // wider: the rows it has once re-wrapped
+        {282, 100, 50, "\r\x1b[2A\x1b[J"},
+        {282, 50, 70, "\r\x1b[4A\x1b[J"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(backToLineStart(c.column, c.drawn, c.now), c.bytes)
+            << c.column << " drawn " << c.drawn << " wide, now " << c.now;
+    }
+}
+
+TEST(ColumnsShown, CountsCharactersByTheirWidthAndOtherBytesAsOne)
+{
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(columnsShown("key? "), 5u);
+    EXPECT_EQ(columnsShown("caf\xc3\xa9"), 4u);      // é: one column
+    EXPECT_EQ(columnsShown("\xe4\xb8\xad"), 2u);      // 中: two
+    EXPECT_EQ(columnsShown("ca\xe9x"), 4u);           // a byte that is no character: one
+    EXPECT_EQ(columnsShown("ca\xf0\x9f\x8d\x8e"), 4u);  // 🍎: two
+    EXPECT_EQ(columnsOf(L'\xdce9'), 1u);
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 }  // namespace
