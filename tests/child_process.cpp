@@ -359,23 +359,47 @@ void Child::awaitExit(std::chrono::milliseconds limit)
 
 void Child::awaitBlockedOnOutput(std::chrono::milliseconds limit)
 {
-    awaitBlockedIn("1 0x1 ", limit);  // write() of fd 1
+    awaitBlockedIn(SYS_write, STDOUT_FILENO, limit);
 }
 
-bool Child::isBlockedIn(std::string_view call) const
+bool Child::isBlockedIn(long call, int fd) const
 {
-    // The kernel names the system call a process is blocked in, then its arguments.
+    // The kernel names the system call a process is blocked in, then its arguments in hex.
     std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
     std::string now;
     std::getline(syscall, now);
-    return now.starts_with(call);
+    std::ostringstream expected;
+    expected << call << ' ';
+    if (fd >= 0) {
+        expected << "0x" << std::hex << fd << ' ';
+    }
+    return now.starts_with(expected.str());
 }
 
-void Child::awaitBlockedIn(std::string_view call, std::chrono::milliseconds limit)
+void Child::awaitBlockedIn(long call, int fd, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!isBlockedIn(call)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never blocked in [" << call << "]";
+    while (!isBlockedIn(call, fd)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "never blocked in system call " << call << " on " << fd;
+        std::this_thread::yield();
+    }
+}
+
+long Child::readCalls() const
+{
+    std::ifstream counts("/proc/" + std::to_string(pid) + "/io");
+    long calls = 0;
+    for (std::string name; counts >> name >> calls && name != "syscr:";) {
+    }
+    return calls;
+}
+
+void Child::awaitReadPast(long before, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (readCalls() <= before || !isBlockedIn(SYS_ppoll)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "what was typed was not taken";
         std::this_thread::yield();
     }
 }
@@ -452,8 +476,21 @@ Finished runProgram(std::string_view input, const std::vector<std::string>& args
     return runSpawned(Spawn{.args = args}, input);
 }
 
+Spawn shellSpawn(const std::string& script, Spawn spawn)
+{
+    spawn.args = {"-c", script};
+    spawn.underLauncher = false;
+    spawn.program = "/bin/sh";
+    spawn.env.push_back("SYMTAB=" + programPath());
+    return spawn;
+}
+
 Finished runShell(const std::string& script, std::string_view input)
 {
-    ::setenv("SYMTAB", programPath().c_str(), 1);
-    return runSpawned(Spawn{.args = {"-c", script}, .underLauncher = false, .program = "/bin/sh"}, input);
+    return runSpawned(shellSpawn(script), input);
+}
+
+bool underLauncher()
+{
+    return std::getenv("SYMTAB_LAUNCHER") != nullptr;
 }

@@ -81,12 +81,17 @@ public:
     void awaitExit(std::chrono::milliseconds limit);
     // Waits, reading nothing, until the child is blocked writing its standard output.
     void awaitBlockedOnOutput(std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Waits, reading nothing, until the child is blocked in the system call whose line in
-    // /proc/<pid>/syscall starts with `call`, such as "0 0x0 " for a read() of fd 0.
-    void awaitBlockedIn(std::string_view call,
+    // Waits, reading nothing, until the child is blocked in system call `call` (a SYS_*
+    // number from <sys/syscall.h>), on descriptor `fd` when that is not -1.
+    void awaitBlockedIn(long call, int fd = -1,
                         std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Whether the child is blocked in that system call now.
-    bool isBlockedIn(std::string_view call) const;
+    bool isBlockedIn(long call, int fd = -1) const;
+    // How many read() calls and the like the child has made so far.
+    long readCalls() const;
+    // Waits until the child has read more than `before` times and waits for input again:
+    // it has taken what was typed and acted on it.
+    void awaitReadPast(long before, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Whether the child has ended (it is not reaped until wait()).
     bool hasExited() const;
     // Whether the child ignores `signalNumber` now.
@@ -118,6 +123,13 @@ Finished runProgram(std::string_view input, const std::vector<std::string>& args
 
 // `script` run by /bin/sh, with $SYMTAB naming the program and `input` on a pipe.
 Finished runShell(const std::string& script, std::string_view input = "");
+
+// `spawn` changed to run `script` by /bin/sh, not under a launcher, with $SYMTAB naming the
+// program among its settings.
+Spawn shellSpawn(const std::string& script, Spawn spawn = {});
+
+// True when the program runs under a launcher such as valgrind ($SYMTAB_LAUNCHER).
+bool underLauncher();
 
 // The path of the program under test.
 const std::string& programPath();

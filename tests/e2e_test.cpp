@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"EmptyInput", "", banner + keyPrompt + "\n"}),
     [](const ::testing::TestParamInfo<Transcript>& p) { return std::string(p.param.name); });
 
-TEST(Bulk, BuffersWithoutChangingAByte)
+TEST(SessionBulk, BuffersWithoutChangingAByte)
 {
     // Far more than one input or output buffer, with tokens crossing every buffer boundary.
     const std::string input = bulkInput(60000, 40);
@@ -79,7 +79,7 @@ TEST(Bulk, BuffersWithoutChangingAByte)
 
 TEST(Bulk, WritesAtMostOncePerSixteenKibibytesThroughAPipe)
 {
-    if (std::getenv("SYMTAB_LAUNCHER") != nullptr) {
+    if (underLauncher()) {
         GTEST_SKIP() << "a launcher makes write calls of its own";
     }
     const Finished run = runProgram(bulkInput(60000, 40));
@@ -107,7 +107,7 @@ TEST(Bulk, KeyOfTwentyMegabytesNeedsMemoryInProportion)
     EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes";
     EXPECT_TRUE(run.exitedWith(0));
 #if !defined(SYMTAB_SANITIZED)
-    if (std::getenv("SYMTAB_LAUNCHER") == nullptr) {
+    if (!underLauncher()) {
         // The token buffer and the entry's own copy, plus a little: not a copy per byte read.
         EXPECT_LT(run.peakResidentKb, 4 * 20 * 1024) << "KiB at peak";
     }
@@ -146,7 +146,7 @@ TEST_P(InteractiveTest, EveryPromptAndReportShowsBeforeTheProgramWaits)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Channels, InteractiveTest,
+INSTANTIATE_TEST_SUITE_P(SessionChannels, InteractiveTest,
                          ::testing::Values(Channel::pipes, Channel::terminal), channelName);
 
 struct Usage {
@@ -165,7 +165,7 @@ TEST_P(UsageErrorTest, NamesTheArgumentAndExitsTwo)
     EXPECT_EQ(run.err, GetParam().err + "Try 'symtab --help' for more information.\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.exitedWith(2)) << run.waitStatus;
-    if (std::getenv("SYMTAB_LAUNCHER") == nullptr) {
+    if (!underLauncher()) {
         EXPECT_EQ(run.writeCalls, 1) << "the message must not interleave with other writers";
     }
 }
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
               "symtab: unexpected argument '--help'\n"}),
     [](const ::testing::TestParamInfo<Usage>& p) { return std::string(p.param.name); });
 
-TEST(CommandLine, HelpDescribesTheCommandsAndExitsZero)
+TEST(SessionCommandLine, HelpDescribesTheCommandsAndExitsZero)
 {
     const Finished run = runProgram("", {"--help"});
     EXPECT_TRUE(run.out.starts_with("Usage: symtab [--help | --version]\n")) << run.out;
@@ -193,14 +193,14 @@ TEST(CommandLine, HelpDescribesTheCommandsAndExitsZero)
     EXPECT_TRUE(run.exitedWith(0));
 }
 
-TEST(CommandLine, VersionComesFromTheProject)
+TEST(SessionCommandLine, VersionComesFromTheProject)
 {
     const Finished run = runProgram("", {"--version"});
     EXPECT_EQ(run.out, "symtab " SYMTAB_PROJECT_VERSION "\n");
     EXPECT_TRUE(run.exitedWith(0));
 }
 
-TEST(CommandLine, DoubleDashAloneStartsTheUsualRun)
+TEST(SessionCommandLine, DoubleDashAloneStartsTheUsualRun)
 {
     const Finished run = runProgram("a 1", {"--"});
     EXPECT_EQ(run.out, banner + keyPrompt + valPrompt + "Inserting key:val a:1\na:1, \n" +

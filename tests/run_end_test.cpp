@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -20,11 +22,6 @@ namespace {
 // Long enough for a slow machine under valgrind; a run that hangs fails here, not at ctest's
 // own time-out.
 constexpr auto hangLimit = 60s;
-
-bool underLauncher()
-{
-    return std::getenv("SYMTAB_LAUNCHER") != nullptr;
-}
 
 const std::string firstCommand =
     banner + keyPrompt + valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt;
@@ -97,7 +94,7 @@ TEST(StopSignal, EndsARunBlockedInARead)
     // blocks: the signal must still interrupt it rather than let it resume.
     Child child(Spawn{.env = withFaults({"SYMTAB_FAULT_POLL_READY=1"})});
     child.readUntil(banner + keyPrompt);
-    child.awaitBlockedIn("0 0x0 ");  // read() of fd 0
+    child.awaitBlockedIn(SYS_read, STDIN_FILENO);
     child.signal(SIGINT);
     const Finished run = child.wait(hangLimit);
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
@@ -107,10 +104,7 @@ TEST(StopSignal, EndsARunBlockedInARead)
 TEST(StopSignal, IgnoredAtStartStaysIgnored)
 {
     // As under nohup or a shell's trap: the program must not take the signal over.
-    Child child(Spawn{.args = {"-c", "trap '' INT HUP; exec \"$SYMTAB\""},
-                      .underLauncher = false,
-                      .program = "/bin/sh",
-                      .env = {"SYMTAB=" + programPath()}});
+    Child child(shellSpawn("trap '' INT HUP; exec \"$SYMTAB\""));
     child.readUntil(banner + keyPrompt);
     child.signal(SIGINT);
     child.signal(SIGHUP);
@@ -127,11 +121,8 @@ TEST(StopSignal, EverySignalIgnoredAtStartStaysIgnored)
 {
     // The stop signals, and the suspend and resize signals that the editor handles.
     const int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH};
-    Child child(Spawn{.args = {"-c", "trap '' INT TERM HUP TSTP WINCH; exec \"$SYMTAB\""},
-                      .channel = Channel::editing,
-                      .underLauncher = false,
-                      .program = "/bin/sh",
-                      .env = {"SYMTAB=" + programPath()}});
+    Child child(shellSpawn("trap '' INT TERM HUP TSTP WINCH; exec \"$SYMTAB\"",
+                           {.channel = Channel::editing}));
     child.readUntilContaining(keyPrompt);  // every handler is in place before the first read
     for (const int signalNumber : handled) {
         EXPECT_TRUE(child.ignores(signalNumber)) << sigabbrev_np(signalNumber);
@@ -223,13 +214,11 @@ TEST(TerminalHangup, EndsTheRunBySighupWithoutAWriteError)
     // it sends SIGHUP; with SIGHUP blocked from the start, a write always sees that first.
     const TempFile file(bulkInput(20000, 40));
     for (const std::vector<int>& blocked : {std::vector<int>{}, std::vector<int>{SIGHUP}}) {
-        Child child(Spawn{.args = {"-c", "exec \"$SYMTAB\" <\"$INPUT\""},
-                          .channel = Channel::terminal,
-                          .underLauncher = false,
-                          .program = "/bin/sh",
-                          .env = {"SYMTAB=" + programPath(), "INPUT=" + file.name()},
-                          .errorsApart = true,
-                          .blockedSignals = blocked});
+        Child child(shellSpawn("exec \"$SYMTAB\" <\"$INPUT\"",
+                               {.channel = Channel::terminal,
+                                .env = {"INPUT=" + file.name()},
+                                .errorsApart = true,
+                                .blockedSignals = blocked}));
         child.readAtLeast(4096);
         child.closeInput();
         child.closeOutput();
@@ -325,14 +314,12 @@ TEST(NonBlockingOutput, IsWaitedOnAndLosesNothing)
     ASSERT_EQ(digest(full), bulk20000Digest);
     const TempFile file(input);
     for (const Channel channel : {Channel::pipes, Channel::terminal}) {
-        Child child(Spawn{.args = {"-c", "exec \"$SYMTAB\" <\"$INPUT\""},
-                          .channel = channel,
-                          .underLauncher = false,
-                          .program = "/bin/sh",
-                          .env = {"SYMTAB=" + programPath(), "INPUT=" + file.name()},
-                          .errorsApart = true,
-                          .nonBlockingOutput = true});
-        child.awaitBlockedIn("7 ");  // poll(), waiting for room
+        Child child(shellSpawn("exec \"$SYMTAB\" <\"$INPUT\"",
+                               {.channel = channel,
+                                .env = {"INPUT=" + file.name()},
+                                .errorsApart = true,
+                                .nonBlockingOutput = true}));
+        child.awaitBlockedIn(SYS_poll);  // waiting for room
         const Finished run = child.wait(hangLimit);
         const std::string expected = channel == Channel::terminal ? onTerminal(full) : full;
         EXPECT_TRUE(run.out == expected) << run.out.size() << " of " << expected.size() << " bytes";
@@ -406,10 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IoFailure, OutputThatFailsEndsTheRunWhileInputStaysOpen)
 {
     // Nothing more can be shown to whoever types, so the run must not wait for more input.
-    Child child(Spawn{.args = {"-c", "exec \"$SYMTAB\" >/dev/full"},
-                      .underLauncher = false,
-                      .program = "/bin/sh",
-                      .env = {"SYMTAB=" + programPath()}});
+    Child child(shellSpawn("exec \"$SYMTAB\" >/dev/full"));
     const Finished run = child.wait(hangLimit);
     EXPECT_EQ(run.err, "symtab: write error: No space left on device\n");
     EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
@@ -517,14 +501,10 @@ TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
     // with the editor or without it: either way it ends the input.
     bool sawEditor = false;
     for (int limitKb = 5600; limitKb <= 7600; limitKb += 4) {
-        Child child(Spawn{.args = {"-c", "ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\""},
-                          .channel = Channel::editing,
-                          .underLauncher = false,
-                          .program = "/bin/sh",
-                          .env = {"SYMTAB=" + programPath()},
-                          .errorsApart = true});
+        Child child(shellSpawn("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\"",
+                               {.channel = Channel::editing, .errorsApart = true}));
         const auto deadline = std::chrono::steady_clock::now() + hangLimit;
-        while (!child.hasExited() && !child.isBlockedIn("271 ")) {  // ppoll(), for input
+        while (!child.hasExited() && !child.isBlockedIn(SYS_ppoll)) {  // waiting for input
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "at " << limitKb << " KiB";
             std::this_thread::yield();
         }

@@ -1,0 +1,234 @@
+// End-to-end tests of the editing keys at a terminal: the cursor and deletion keys, history
+// and its search, pastes, function keys, and bytes that reach the key exactly as typed.
+#include "editing_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <termios.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class SessionKeys : public EditingTest {};
+
+TEST_F(SessionKeys, ArrowKeysMoveTheCursorWithoutBecomingKeyBytes)
+{
+    EditingSession session;
+    session.type("pear" + left + left + "x" + ctrlE + " 7\r",
+                 valPrompt + "Inserting key:val pexar:7\npexar:7, \n");
+}
+
+TEST_F(SessionKeys, CtrlUDeletesBackToTheStartAndKeepsTheRest)
+{
+    EditingSession session;
+    session.type("abc def" + left + left + left + "\x15" + ctrlE + " 1\r",
+                 valPrompt + "Inserting key:val def:1\ndef:1, \n");
+}
+
+TEST_F(SessionKeys, EnterOnABlankLineShowsThePendingPromptAgain)
+{
+    EditingSession session;
+    session.type("\r", "\n");
+    session.type("   \r", "\n");
+    session.child.send("pear\r");
+    session.child.readUntilContaining(onTerminal("pear\n") + valPrompt);
+    session.child.send("\r");
+    session.child.readUntilContaining(onTerminal("\n") + valPrompt);
+    session.type("7\r", "Inserting key:val pear:7\npear:7, \n");
+}
+
+TEST_F(SessionKeys, UpRecallsThePreviousLineForEditing)
+{
+    EditingSession session;
+    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    session.type(up + backspace + "9\r",
+                 valPrompt + "Overwrote key pear with value new value = 9\npear:9, \n");
+}
+
+TEST_F(SessionKeys, CtrlRSearchesOlderLinesAndCtrlGPutsTheLineBack)
+{
+    EditingSession session;
+    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    session.type("peach 8\r", valPrompt + "Inserting key:val peach:8\npeach:8, pear:7, \n");
+    // Each key once the search has shown what the one before did: a match, then a pattern
+    // that matches nothing, and Ctrl-G.
+    session.child.send("abc\x12");
+    session.child.readUntilContaining("(reverse-i-search)`': abc");
+    session.child.send("p");
+    session.child.readUntilContaining("(reverse-i-search)`p': peach 8");
+    for (const char* pattern : {"`pq': ", "`pqq': "}) {
+        session.child.send("q");
+        session.child.readUntilContaining(std::string("(failed reverse-i-search)") + pattern);
+    }
+    session.child.send("\x07");  // Ctrl-G: the search is over and the line as it was
+    session.child.readUntilContaining(keyPrompt + "abc");
+    session.type("Z 1\r", valPrompt + "Inserting key:val abcZ:1\nabcZ:1, peach:8, pear:7, \n");
+    // A second Ctrl-R finds the next older match; a cursor key ends the search, whole.
+    session.child.send("\x12pe");
+    session.child.readUntilContaining("(reverse-i-search)`pe': peach 8");
+    session.child.send("\x12");
+    session.child.readUntilContaining("(reverse-i-search)`pe': pear 7");
+    session.type(left + right + "x" + ctrlE + "\r",
+                 valPrompt + "Inserting key:val pxear:7\npxear:7, abcZ:1, peach:8, pear:7, \n");
+}
+
+// What each line of a session stores, typed as a person would at the editor.
+struct Typed {
+    const char* name;
+    std::string locale;
+    std::vector<std::pair<std::string, std::string>> lines;  // keys typed, answer awaited
+};
+
+// Without this, a test's listing would show the struct's raw bytes, unset ones included.
+void PrintTo(const Typed& typed, std::ostream* out)
+{
+    *out << typed.name;
+}
+
+class TypedBytesTest : public ::testing::TestWithParam<Typed> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_LINE_EDITING(); }
+};
+
+TEST_P(TypedBytesTest, ReachTheKeyExactly)
+{
+    EditingSession session(GetParam().locale);
+    for (const auto& [keys, answer] : GetParam().lines) {
+        session.type(keys, answer);
+    }
+    const Finished run = session.typeAheadAndEnd("");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    EXPECT_EQ(run.err, "") << "libedit must not speak for itself";
+}
+
+const std::string searched = "pear 7\r";
+const std::string overwritten = valPrompt + "Overwrote key pear with value new value = 7\npear:7, \n";
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionTyped, TypedBytesTest,
+    ::testing::Values(
+        // Bytes that are no character in the locale are kept, and so is the byte after them.
+        Typed{"AccentInTheCLocale", "C", {{"caf\xc3\xa9 1\r", valPrompt + "Inserting key:val caf\xc3\xa9:1\ncaf\xc3\xa9:1, \n"}}},
+        Typed{"Latin1ByteInUtf8", "C.UTF-8",
+              {{"caf\xe9 5\r", valPrompt + "Inserting key:val caf\xe9:5\ncaf\xe9:5, \n"}}},
+        Typed{"C1ByteInUtf8", "C.UTF-8", {{"a\x85 2\r", valPrompt + "Inserting key:val a\x85:2\na\x85:2, \n"}}},
+        // Letters whose code points libedit's emacs map gives to Meta keys in an 8-bit locale.
+        Typed{"LettersBeyondAscii", "C.UTF-8",
+              {{"p\xc3\xa2r\xc3\xb8 1\r", valPrompt + "Inserting key:val p\xc3\xa2r\xc3\xb8:1\np\xc3\xa2r\xc3\xb8:1, \n"}}},
+        // Esc x would open libedit's command line and throw the line away.
+        Typed{"EscapeXIsIgnored", "C.UTF-8", {{"pe\x1bx\x1bXar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
+        // Escape 0 is a count of 0, and the key after it does nothing: the line does not grow,
+        // and that must not be taken for memory running out.
+        Typed{"CountOfZeroInsertsNothing", "C.UTF-8",
+              {{"pe\x1b" "0xar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
+        // After Ctrl-R, a cursor key ends the search and moves the cursor; none of its bytes
+        // reach the line.
+        Typed{"SearchThenRight", "C.UTF-8", {{searched, ""}, {"\x12pe" + right + "\r", overwritten}}},
+        Typed{"SearchThenLeft", "C.UTF-8", {{searched, ""}, {"\x12pe" + left + "\r", overwritten}}},
+        Typed{"SearchThenHome", "C.UTF-8", {{searched, ""}, {"\x12pe\x1b[1~\r", overwritten}}},
+        Typed{"SearchThenEnd", "C.UTF-8", {{searched, ""}, {"\x12pe\x1b[4~\r", overwritten}}},
+        Typed{"SearchThenCtrlLeft", "C.UTF-8", {{searched, ""}, {"\x12pe\x1b[1;5D\r", overwritten}}},
+        // A pasted Tab separates tokens, and each pasted line is a line.
+        Typed{"PastedTabsSeparate", "C.UTF-8",
+              {{"\x1b[200~apple\t5\rbanana\t6\r\x1b[201~",
+                valPrompt + "Inserting key:val banana:6\nbanana:6, apple:5, \n"}}},
+        // A paste whose text ends in a lone Escape still ends at its mark: Ctrl-U then
+        // deletes what was pasted, and the keys typed after it are keys again.
+        Typed{"PasteEndingInEscape", "C.UTF-8",
+              {{"\x1b[200~zz\x1b\x1b[201~\x15ok 1\r", valPrompt + "Inserting key:val ok:1\nok:1, \n"}}},
+        // Ctrl-D inside a line deletes; only on an empty line does it end the input.
+        Typed{"CtrlDAtTheEndOfALineEndsNothing", "C.UTF-8",
+              {{"pear 7\x04\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}}),
+    [](const ::testing::TestParamInfo<Typed>& p) { return std::string(p.param.name); });
+
+TEST_F(SessionKeys, EveryFunctionKeyIsIgnoredWhole)
+{
+    // Each key terminals send for F1 to F12, Insert, Page Up and Down, and the arrows, Home
+    // and End with every modifier: none may leave a byte in the key.
+    std::string keys = "k";
+    const std::string csi = "\x1b[";
+    for (const int code : {2, 5, 6, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24}) {
+        keys += csi + std::to_string(code) + "~";
+    }
+    for (const int code : {2, 3, 5, 6, 15, 24}) {
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            keys += csi + std::to_string(code) + ";" + std::to_string(modifier) + "~";
+        }
+    }
+    for (const char key : std::string("ABCDHFPQRS")) {
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            if (modifier != 5 || (key != 'C' && key != 'D')) {
+                keys += csi + "1;" + std::to_string(modifier) + key;
+            }
+        }
+    }
+    keys += "\x1bOP\x1bOQ\x1bOR\x1bOS";
+    EditingSession session;
+    session.type(keys + "ey 1\r", valPrompt + "Inserting key:val key:1\nkey:1, \n");
+}
+
+TEST_F(SessionKeys, CtrlCEndsTheRunAfterAnyKey)
+{
+    // Each key is typed alone and taken before Ctrl-C: typed together, the terminal would
+    // raise the signal before the editor had read the key at all.
+    struct Before {
+        const char* name;
+        std::string keys;
+    };
+    const Before keys[] = {
+        {"Ctrl-@", std::string(1, '\0')}, {"Ctrl-V", "\x16"},  {"Escape", "\x1b"},
+        {"Ctrl-X", "\x18"},               {"a count", "\x1b" "5"}, {"Ctrl-R", "\x12"},
+    };
+    for (const Before& before : keys) {
+        EditingSession session;
+        session.typeAndAwaitTaken("pe");
+        session.typeAndAwaitTaken(before.keys);
+        session.child.send("\x03");
+        const Finished run = session.child.wait(std::chrono::seconds(30));
+        EXPECT_TRUE(run.killedBy(SIGINT)) << "after " << before.name << ": " << run.waitStatus;
+    }
+}
+
+TEST_F(SessionKeys, ABurstTypedAheadEndingInCtrlDIsReadWholeAndEndsTheRun)
+{
+    // Typed or pasted while the program is busy between lines, so that it would meet the
+    // terminal's own line handling if the editor's modes did not hold: Ctrl-D typed ahead,
+    // and a line longer than the terminal's own line limit.
+    std::string burst;
+    for (int i = 0; i < 3000; ++i) {
+        burst += "k" + std::to_string(i % 10) + " " + std::to_string(i) + "\r";
+    }
+    const std::string longKey(10000, 'k');
+    burst += longKey + " 5\r";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EditingSession session;
+        const Finished run = session.typeAheadAndEnd(burst);
+        EXPECT_TRUE(run.exitedWith(0)) << "attempt " << attempt << ": " << run.waitStatus;
+        EXPECT_NE(run.out.find(onTerminal("Inserting key:val " + longKey + ":5\n")), std::string::npos)
+            << "attempt " << attempt << ": the long line was cut";
+        EXPECT_NE(run.out.find(onTerminal("k9:2999, k8:2998, ")), std::string::npos)
+            << "attempt " << attempt;
+    }
+}
+
+TEST_F(SessionKeys, TheEditorsModesHoldBetweenLines)
+{
+    // A listing too long for the terminal to take while nobody reads it keeps the program
+    // busy between two lines: keys typed then must not meet the terminal's own line handling.
+    EditingSession session;
+    const std::string key(300000, 'k');
+    session.type("\x1b[200~" + key + " 1\r\x1b[201~", ":1, \n");
+    session.child.send("z ?\r");
+    session.child.awaitBlockedOnOutput();
+    const termios between = session.child.terminalModes();
+    EXPECT_EQ(between.c_lflag & ICANON, 0u);
+    EXPECT_EQ(between.c_lflag & ECHO, 0u);
+    EXPECT_EQ(between.c_lflag & IEXTEN, 0u);
+    const Finished run = session.typeAheadAndEnd("");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+}  // namespace

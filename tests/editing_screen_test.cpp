@@ -1,0 +1,106 @@
+// End-to-end tests of what the editor draws: the program's prompt as its own, long and UTF-8
+// lines, and the whole line drawn again after a resize.
+#include "editing_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SessionScreen : public EditingTest {};
+
+TEST_F(SessionScreen, ShowsThePendingPromptAsTheEditorsOwn)
+{
+    // Ctrl-L clears the screen and redraws the line with its prompt; a key on one line and its
+    // value on the next still form one command.
+    EditingSession session;
+    session.child.send("pe\x0c");
+    session.child.readUntilContaining("\x1b[2J" + keyPrompt + "pe");
+    session.child.send("ar\r");
+    session.child.readUntilContaining(valPrompt);
+    session.child.awaitRawMode();
+    session.child.send("7\x0c");
+    session.child.readUntilContaining("\x1b[2J" + valPrompt + "7");
+    session.type("\r", "Inserting key:val pear:7\npear:7, \n");
+}
+
+TEST_F(SessionScreen, ReadsAHundredThousandByteLineWhole)
+{
+    EditingSession session;
+    const std::string key(100000, 'k');
+    session.type(key + " 5\r", valPrompt + "Inserting key:val " + key + ":5\n" + key + ":5, \n");
+}
+
+TEST_F(SessionScreen, KeepsUtf8KeysAsTheirBytes)
+{
+    EditingSession session;
+    // Two Backspaces take away two characters, "è" being one of them.
+    session.type("crèx" + backspace + backspace + "ème 5\r",
+                 valPrompt + "Inserting key:val crème:5\ncrème:5, \n");
+}
+
+TEST_F(SessionScreen, AResizeChangesWhereTheLineWraps)
+{
+    // Started 40 columns wide, where libedit wraps after 35 characters past the prompt, then
+    // made 100 wide: 60 characters then fit on the row.
+    EditingSession session("C.UTF-8", {.columns = 40});
+    Child& child = session.child;
+    child.resize(100);
+    // Two keys, each echoed before the next: the wait for the second one sees the resize.
+    child.send("x");
+    child.readUntilContaining("x");
+    child.send("y");
+    child.readUntilContaining("y");
+    child.send(std::string(60, 'w'));
+    // On one row: echoed without a break. At the old width " \b" would stand after 35.
+    child.readUntilContaining(std::string(60, 'w'));
+    child.send("\x15\x04");  // Ctrl-U empties the line, then Ctrl-D ends the input
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST_F(SessionScreen, AResizeDrawsTheWholeLineAgainFromItsFirstRow)
+{
+    // At 80 columns "key? " and 150 characters take two rows, the cursor on the second. After
+    // the resize the editor goes back to the first row, clears the rest of the screen, and
+    // draws the prompt and the line whole, wrapped at 60.
+    EditingSession session("C.UTF-8", {.columns = 80});
+    Child& child = session.child;
+    child.send("\x0c\x1b[200~" + std::string(150, 'w') + "\x1b[201~");  // Ctrl-L, then a paste
+    child.readUntilContaining(std::string(75, 'w'));  // the first row, then the second
+    child.readUntilContaining(std::string(75, 'w'));
+    child.resize(60);
+    child.readUntilContaining("\r\x1b[1A\x1b[J" + keyPrompt + std::string(55, 'w'));
+    child.readUntilContaining(std::string(35, 'w'));
+    child.send("\x15\x04");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST_F(SessionScreen, ResizesNarrowerAndBackNeverGoAboveTheLine)
+{
+    // 265 characters at the value prompt: at 100 columns on three rows, at 50 on six, at 70
+    // on five. Each redraw counts the rows at the wider of the two widths, so that on a
+    // terminal that re-wraps the line and on one that does not, it never clears above it.
+    EditingSession session("C.UTF-8", {.columns = 100});
+    Child& child = session.child;
+    child.send("k\r");
+    child.readUntilContaining(valPrompt);
+    child.awaitRawMode();
+    child.send("\x1b[200~" + std::string(265, 'w') + "\x1b[201~");
+    child.readUntilContaining(std::string(65, 'w'));  // the last row at 100 columns
+    child.resize(50);
+    child.readUntilContaining("\r\x1b[2A\x1b[J" + valPrompt + std::string(33, 'w'));
+    child.readUntilContaining(std::string(32, 'w'));  // the last row at 50
+    child.resize(70);
+    child.readUntilContaining("\r\x1b[4A\x1b[J" + valPrompt + std::string(53, 'w'));
+    child.send("\x15" "1\r");
+    child.readUntilContaining("Inserting key:val k:1");
+    child.awaitRawMode();
+    child.send("\x04");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+}  // namespace

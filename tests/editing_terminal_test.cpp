@@ -1,0 +1,279 @@
+// End-to-end tests of the editor and the terminal: its modes on every way out, suspension,
+// bracketed paste, signals, and the terminals and faults for which there is no editor.
+#include "editing_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class SessionTerminal : public EditingTest {};
+
+// A shell with job control, as a user has: it stops the program on Ctrl-Z and resumes it. It
+// is one that leaves the terminal's modes alone, as bash would reset them itself.
+class JobShell {
+public:
+    JobShell()
+        : shell(Spawn{.args = {"-i"},
+                      .channel = Channel::editing,
+                      .underLauncher = false,
+                      .program = "/bin/dash",
+                      .env = {"PS1=shell$ ", "SYMTAB=" + programPath(), "LC_ALL=C.UTF-8"}})
+    {
+        shell.readUntilContaining("shell$ ");
+        shell.send("\"$SYMTAB\"\r");
+        shell.readUntilContaining(onTerminal(banner) + keyPrompt);
+        shell.awaitRawMode();
+    }
+
+    // Ctrl-Z, a look at the terminal's modes from the shell, then fg until `shown` is drawn
+    // again and the editor waits for keys.
+    void suspendAndResume(const std::string& shown)
+    {
+        shell.send("\x1a");
+        shell.readUntilContaining("Stopped");
+        shell.readUntilContaining("shell$ ");
+        shell.send("stty -a; echo end-of-$((6 * 7))\r");  // the echo of the line does not match
+        const std::string modes = shell.readUntilContaining("end-of-42");
+        shell.readUntilContaining("shell$ ");
+        EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+        EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+        shell.send("fg\r");
+        shell.readUntilContaining(shown);
+        shell.awaitRawMode();
+    }
+
+    // Ctrl-D to the program, then exit to the shell.
+    Finished end()
+    {
+        shell.send("\x04");
+        shell.readUntilContaining("shell$ ");
+        shell.send("exit\r");
+        return shell.wait(std::chrono::seconds(60));
+    }
+
+    Child shell;
+};
+
+TEST_F(SessionTerminal, SuspendsWithTheTerminalInItsNormalModesAndRedrawsOnResuming)
+{
+    JobShell job;
+    Child& shell = job.shell;
+    shell.send("half");
+    shell.readUntilContaining("half");
+    // Twice, so that the handler is seen to be in place again after the first time.
+    job.suspendAndResume(keyPrompt + "half");
+    // The editor's own modes are back: Left moves the cursor rather than being typed.
+    shell.send(left + "y");
+    shell.readUntilContaining("y");
+    job.suspendAndResume(keyPrompt + "halyf");
+    shell.send(ctrlE + "way 3\r");
+    shell.readUntilContaining(onTerminal("Inserting key:val halyfway:3\nhalyfway:3, \n"));
+    shell.awaitRawMode();
+    const Finished run = job.end();
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST_F(SessionTerminal, ASuspendedSearchIsDrawnAgainWholeAndGoesOn)
+{
+    JobShell job;
+    Child& shell = job.shell;
+    shell.send("pear 7\r");
+    shell.readUntilContaining(onTerminal("pear:7, \n") + keyPrompt);
+    shell.awaitRawMode();
+    shell.send("k\x12p");
+    shell.readUntilContaining("(reverse-i-search)`p': pear 7");
+    job.suspendAndResume("(reverse-i-search)`p': pear 7");
+    shell.send("e");
+    shell.readUntilContaining("(reverse-i-search)`pe': pear 7");
+    shell.send("\x07");  // Ctrl-G: the line as it was before the search
+    shell.readUntilContaining(keyPrompt + "k");
+    shell.send("ey 1\r");
+    shell.readUntilContaining(onTerminal("Inserting key:val key:1\nkey:1, pear:7, \n"));
+    shell.awaitRawMode();
+    const Finished run = job.end();
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    const std::size_t lastOn = run.out.rfind("\x1b[?2004h");
+    EXPECT_NE(lastOn, std::string::npos);
+    EXPECT_GT(lastOn, run.out.find("fg")) << "bracketed paste is on again after fg";
+}
+
+TEST_F(SessionTerminal, PutsTheTerminalBackOnEveryWayOut)
+{
+    struct Way {
+        const char* name;
+        std::string keys;
+        bool byInterrupt;
+    };
+    for (const Way& way : {Way{"Ctrl-D", "\x04", false}, Way{"Ctrl-C", "\x03", true}}) {
+        EditingSession session;
+        const termios editing = session.child.terminalModes();
+        EXPECT_EQ(editing.c_lflag & ICANON, 0u) << way.name << ": the editor is not waiting";
+        session.child.send(way.keys);
+        const Finished run = session.child.wait(std::chrono::seconds(60));
+        const termios after = session.child.terminalModes();  // the master keeps them
+        EXPECT_NE(after.c_lflag & ICANON, 0u) << way.name;
+        EXPECT_NE(after.c_lflag & ECHO, 0u) << way.name;
+        EXPECT_TRUE(way.byInterrupt ? run.killedBy(SIGINT) : run.exitedWith(0))
+            << way.name << ": " << run.waitStatus;
+    }
+}
+
+TEST_F(SessionTerminal, ADeadlySignalPutsTheTerminalBackAndThenEndsTheRunByItself)
+{
+    // Each signal whose default action ends the process, sent while the editor waits for
+    // keys: the modes come back and the last mark written turns bracketed paste off.
+    for (const int signalNumber : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                   SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        const char* name = sigabbrev_np(signalNumber);
+        EditingSession session;
+        session.typeAndAwaitTaken("pe");
+        session.child.signal(signalNumber);
+        const Finished run = session.child.wait(std::chrono::seconds(60));
+        EXPECT_TRUE(run.killedBy(signalNumber)) << name << ": " << run.waitStatus;
+        const termios after = session.child.terminalModes();
+        EXPECT_NE(after.c_lflag & ICANON, 0u) << name;
+        EXPECT_NE(after.c_lflag & ECHO, 0u) << name;
+        const std::size_t off = run.out.rfind("\x1b[?2004l");
+        EXPECT_NE(off, std::string::npos) << name;
+        EXPECT_TRUE(off == std::string::npos || off > run.out.rfind("\x1b[?2004h")) << name;
+    }
+}
+
+TEST_F(SessionTerminal, ADeadlySignalIgnoredAtStartStaysIgnored)
+{
+    Child child(shellSpawn("trap '' USR1 QUIT; exec \"$SYMTAB\"",
+                           {.channel = Channel::editing, .env = {"LC_ALL=C.UTF-8"}}));
+    child.readUntilContaining(keyPrompt);
+    child.awaitRawMode();
+    EXPECT_TRUE(child.ignores(SIGUSR1));
+    EXPECT_TRUE(child.ignores(SIGQUIT));
+    child.signal(SIGUSR1);
+    child.awaitDelivery(SIGUSR1);
+    child.send("k 1\r");
+    child.readUntilContaining(onTerminal("Inserting key:val k:1\n"));
+    child.awaitRawMode();
+    child.send("\x04");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST_F(SessionTerminal, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBack)
+{
+    // Keys typed while nobody reads the terminal: the editor's echo of them blocks, so the
+    // first signal's wait for the output to drain never ends, and the second one forces.
+    EditingSession session;
+    Child& child = session.child;
+    const std::string keys(4096, 'k');
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!child.isBlockedIn(SYS_write, STDOUT_FILENO)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the echo never blocked";
+        child.sendWhatFits(keys);
+        std::this_thread::yield();
+    }
+    child.signal(SIGINT);
+    child.awaitDelivery(SIGINT);
+    child.awaitBlockedOnOutput();  // still draining
+    child.signal(SIGINT);
+    child.awaitDelivery(SIGINT);  // then reading the terminal cannot let the run end otherwise
+    const Finished run = child.wait(std::chrono::seconds(60));
+    const termios after = child.terminalModes();  // the master keeps them
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+}
+
+TEST_F(SessionTerminal, BracketedPasteIsOnWhileTheEditorReadsAndOffOnTheWayOut)
+{
+    EditingSession session;
+    const Finished run = session.typeAheadAndEnd("");
+    const std::size_t on = run.out.find("\x1b[?2004h");
+    const std::size_t off = run.out.rfind("\x1b[?2004l");
+    ASSERT_NE(on, std::string::npos);
+    ASSERT_NE(off, std::string::npos);
+    EXPECT_LT(on, run.out.find(keyPrompt));
+    EXPECT_GT(off, run.out.find(keyPrompt));
+}
+
+TEST_F(SessionTerminal, AnUnknownTerminalTypeGetsThePlainInputAndNoLibraryMessage)
+{
+    Child child(Spawn{.channel = Channel::editing,
+                      .env = {"TERM=nonexistent-terminal"},
+                      .errorsApart = true});
+    child.readUntilContaining(onTerminal(banner) + keyPrompt);
+    child.send("pear 7\n");
+    child.readUntilContaining(onTerminal(valPrompt + "Inserting key:val pear:7\npear:7, \n") + keyPrompt);
+    EXPECT_NE(child.terminalModes().c_lflag & ICANON, 0u) << "no editor on the terminal";
+    child.send("\x04");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST_F(SessionTerminal, IsNotUsedWhenOnlyInputIsATerminal)
+{
+    // symtab >file at a terminal: the prompts belong in the file, and the terminal's own line
+    // handling reads what is typed, its Ctrl-D included.
+    const TempFile output("");
+    Child child(shellSpawn("exec \"$SYMTAB\" >\"$OUTPUT\"",
+                           {.channel = Channel::editing, .env = {"OUTPUT=" + output.name()}}));
+    child.send("pear 7\n");
+    child.readUntilContaining("pear 7");
+    child.send("\x04");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    std::ifstream written(output.name(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(written), {}};
+    EXPECT_EQ(bytes, banner + keyPrompt + valPrompt + "Inserting key:val pear:7\npear:7, \n" +
+                         keyPrompt + "\n");
+}
+
+TEST_F(SessionTerminal, AReadFailureIsReportedAsOne)
+{
+    // The editor reads through the same wait as the plain input: its first read fails.
+    Child child(Spawn{.channel = Channel::editing,
+                      .env = withFaults({"SYMTAB_FAULT_READ_FAILS=1"}),
+                      .errorsApart = true});
+    child.readUntilContaining(keyPrompt);
+    child.awaitRawMode();
+    child.send("k");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_EQ(run.err, "symtab: read error: Input/output error\n");
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+}
+
+TEST_F(SessionTerminal, ATerminalWhoseModesCannotBeReadOrSetGetsThePlainInput)
+{
+    // The first reading of the modes is the program's own, to put them back at the end; the
+    // second is libedit's, to set itself up, and so is the first setting of them.
+    for (const char* fault : {"SYMTAB_FAULT_TCGETATTR_FAILS=1", "SYMTAB_FAULT_TCGETATTR_FAILS=2",
+                              "SYMTAB_FAULT_TCSETATTR_FAILS=1"}) {
+        Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
+        const termios before = child.terminalModes();
+        child.readUntilContaining(onTerminal(banner) + keyPrompt);
+        child.send("pear 7\n");
+        child.readUntilContaining(onTerminal(valPrompt + "Inserting key:val pear:7\npear:7, \n") + keyPrompt);
+        child.send("\x04");
+        const Finished run = child.wait(std::chrono::seconds(60));
+        EXPECT_TRUE(run.exitedWith(0)) << fault << ": " << run.waitStatus;
+        // Byte for byte the plain path: the terminal's echo, and no paste marks.
+        EXPECT_EQ(run.out, onTerminal(banner + keyPrompt + "pear 7\n" + valPrompt +
+                                      "Inserting key:val pear:7\npear:7, \n" + keyPrompt + "\n"))
+            << fault;
+        const termios after = child.terminalModes();
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << fault;
+        EXPECT_EQ(after.c_iflag, before.c_iflag) << fault;
+        EXPECT_EQ(after.c_oflag, before.c_oflag) << fault;
+    }
+}
+
+}  // namespace
