@@ -7,6 +7,7 @@
 #include <string>
 
 class SymbolTable;
+struct EditorState;
 
 // True when line editing should be used: standard input and output are both terminals, and
 // TERM names one that can be driven (set, not empty, not "dumb"), and libedit is built in.
@@ -31,13 +32,12 @@ public:
     // Puts the terminal back as it was found. Also done on destruction.
     void restoreTerminal() noexcept;
 
-    struct Editor;
-
 protected:
     int_type refill() override;
 
 private:
     FdOutBuf& out;
-    std::unique_ptr<Editor> editor;
+    std::unique_ptr<EditorState> editor;
+    bool editorReady = false;
     std::string line;
 };

@@ -1,0 +1,184 @@
+// The editor's own key functions: pasting, completing, Ctrl-D and the history search, each
+// applying its part's rule to the line libedit holds.
+#include "editor_functions.h"
+
+#include "editor_screen.h"
+#include "editor_state.h"
+#include "history_search.h"
+#include "key_completion.h"
+#include "line_bytes.h"
+#include "paste_reader.h"
+#include "symbol_table.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t escape = L'\033';
+
+// Asks on a line of its own and waits for a yes or a no, ringing the bell at other keys.
+// The end of input, or a signal that ends the run, counts as no.
+bool userSaysYes(EditorState& state, const std::string& question)
+{
+    state.asking = true;
+    show("\n" + question);
+    wchar_t c = 0;
+    Answer answer = Answer::neither;
+    while (answer == Answer::neither && state.input.next(c)) {
+        answer = answerTo(c);
+        if (answer == Answer::neither) {
+            show("\a");
+        }
+    }
+    state.asking = false;
+    if (answer != Answer::yes) {
+        show("\n");
+    }
+    return answer == Answer::yes;
+}
+
+// The lines of this run, newest first.
+std::vector<std::wstring> historyLines(HistoryW* history)
+{
+    std::vector<std::wstring> lines;
+    HistEventW event;
+    for (int got = history_w(history, &event, H_FIRST); got == 0;
+         got = history_w(history, &event, H_NEXT)) {
+        lines.emplace_back(event.str);
+    }
+    return lines;
+}
+
+// The key that `first` begins: an Escape and the rest of its sequence when more of it was
+// typed already, as a cursor key is.
+std::wstring wholeKey(TypedInput& input, wchar_t first)
+{
+    std::wstring key(1, first);
+    if (first != escape) {
+        return key;
+    }
+    for (wchar_t next = 0; input.moreTypedNow() && input.next(next);) {
+        key.push_back(next);
+        if (endsEscapeKey(static_cast<unsigned>(key.size() - 1), next)) {
+            break;
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+unsigned char insertPaste(EditorState& state)
+{
+    // A newline ends the line as Enter does, and the paste goes on on the next.
+    PasteReader reader;
+    wchar_t c = 0;
+    while (state.input.next(c)) {
+        const PasteReader::Step step = reader.take(c);
+        if (step == PasteReader::Step::more) {
+            continue;
+        }
+        state.pasteGoesOn = step == PasteReader::Step::lineEnd;
+        if (state.pasteGoesOn) {
+            state.input.handOverFirst(L"\r");  // Enter, through the key map, ends the line
+        }
+        return state.insertText(reader.takeText()) ? CC_REFRESH : CC_EOF;
+    }
+    state.insertText(reader.takeText(true));
+    return CC_EOF;
+}
+
+unsigned char completeKey(EditorState& state)
+{
+    const TabPresses::Place now = state.place();
+    std::vector<std::string_view> keys;
+    for (const Node* node = state.table ? state.table->first() : nullptr; node;
+         node = node->next.get()) {
+        keys.push_back(node->key);
+    }
+    const std::string before = encodeLine(std::wstring_view(now.line).substr(0, now.cursor));
+    const Completion completion = completeWord(wordBeforeCursor(before), keys);
+    switch (state.tabs.press(completion, now)) {
+    case TabPresses::Action::bell:
+        return CC_ERROR;
+    case TabPresses::Action::insert:
+        if (!state.insertText(decodeBytes(completion.addition))) {
+            return CC_EOF;
+        }
+        state.tabs.inserted(completion, state.place());
+        return CC_REFRESH;
+    case TabPresses::Action::list:
+        break;
+    }
+    const std::size_t count = completion.candidates.size();
+    if (count > listingQuestionAbove && !userSaysYes(state, listingQuestion(count))) {
+        return CC_REDISPLAY;  // the prompt and the line again, below the question
+    }
+    // Below the line, which is drawn again after it.
+    show("\n" + candidateListing(completion.candidates, screenWidth(), &columnsShown));
+    return CC_REDISPLAY;
+}
+
+unsigned char endOrDelete(EditorState& state)
+{
+    // Without libedit's echo of "^D".
+    const LineInfoW* info = el_wline(state.el);
+    if (info->buffer == info->lastchar) {
+        return CC_EOF;
+    }
+    if (info->cursor == info->lastchar) {
+        return CC_ERROR;
+    }
+    el_cursor(state.el, 1);
+    el_wdeletestr(state.el, 1);
+    return CC_REFRESH;
+}
+
+unsigned char searchHistory(EditorState& state, bool older)
+{
+    // The keys go into the search until one that is not the search's ends it and then acts
+    // as itself; Ctrl-G puts the line back as it was. The search's prompt and line take the
+    // place of the line's own, drawn whole.
+    const TabPresses::Place before = state.place();
+    const std::wstring linePrompt = state.prompt;
+    HistorySearch found(historyLines(state.history), before.line, before.cursor,
+                        older ? HistorySearch::Direction::older : HistorySearch::Direction::newer);
+    const auto draw = [&](const std::wstring& prompt, const std::wstring& line, std::size_t cursor) {
+        bool drawn = true;
+        state.redrawWhole([&] {
+            state.prompt = prompt;
+            drawn = state.setLine(line, cursor);
+        });
+        return drawn;
+    };
+    const auto leave = [&](const std::wstring& line, std::size_t cursor) -> unsigned char {
+        return draw(linePrompt, line, cursor) ? CC_REFRESH : CC_EOF;
+    };
+    wchar_t c = 0;
+    while (draw(found.prompt(), found.line(), found.cursor()) && state.input.next(c)) {
+        if (c == 0x07) {  // Ctrl-G
+            return leave(found.startLine(), found.startCursor());
+        }
+        if (c == 0x12 || c == 0x13) {  // Ctrl-R, Ctrl-S
+            found.again(c == 0x12 ? HistorySearch::Direction::older
+                                  : HistorySearch::Direction::newer);
+        } else if (c == 0x7F || c == 0x08) {
+            found.erase();
+        } else if (c >= 0x20) {
+            found.type(c);
+        } else {
+            // A lone Escape only ends the search; any other key then acts as itself.
+            if (const std::wstring key = wholeKey(state.input, c); key != L"\033") {
+                state.input.handOverFirst(key);
+            }
+            return leave(found.line(), found.cursor());
+        }
+        if (found.failed()) {
+            show("\a");
+        }
+    }
+    state.prompt = linePrompt;
+    return CC_EOF;
+}

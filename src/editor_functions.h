@@ -1,0 +1,14 @@
+// The editor's own functions, bound to keys by the libedit glue: each is given the shared
+// state and returns what libedit is to do next (one of its CC_ codes).
+#pragma once
+
+struct EditorState;
+
+// The text between bracketed paste's marks goes into the line as typed.
+unsigned char insertPaste(EditorState& state);
+// Tab: completes a key from the table, or lists the keys that match.
+unsigned char completeKey(EditorState& state);
+// Ctrl-D: the end of input on an empty line; elsewhere it deletes under the cursor.
+unsigned char endOrDelete(EditorState& state);
+// Ctrl-R (`older`) and Ctrl-S: searches the lines of this run for what is typed.
+unsigned char searchHistory(EditorState& state, bool older);

@@ -1,0 +1,102 @@
+// The glue's shared state: reading typed keys, the line libedit holds, and redrawing it.
+#include "editor_state.h"
+
+#include "editor_screen.h"
+#include "fd_stream.h"
+#include "terminal_modes.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+EditorState::EditorState()
+    : input(
+          [this](char* data, std::size_t size, int& reason) {
+              const long got = readOrStop(STDIN_FILENO, data, size,
+                                          &terminal_modes::wakeups().any, [this] { catchUp(); });
+              reason = got < 0 ? errno : 0;
+              return got;
+          },
+          [] {
+              pollfd request{STDIN_FILENO, POLLIN, 0};
+              return ::poll(&request, 1, 0) > 0;
+          }),
+      width(screenWidth())
+{
+}
+
+TabPresses::Place EditorState::place() const
+{
+    const LineInfoW* info = el_wline(el);
+    return {std::wstring(info->buffer, static_cast<std::size_t>(info->lastchar - info->buffer)),
+            static_cast<std::size_t>(info->cursor - info->buffer)};
+}
+
+std::size_t EditorState::lineLength() const
+{
+    const LineInfoW* info = el_wline(el);
+    return static_cast<std::size_t>(info->lastchar - info->buffer);
+}
+
+bool EditorState::insertText(std::wstring_view text)
+{
+    const std::wstring piece(text);
+    if (!piece.empty() && el_winsertstr(el, piece.c_str()) != 0) {
+        outOfMemory = true;  // only a line that cannot grow refuses text
+        return false;
+    }
+    return true;
+}
+
+bool EditorState::setLine(const std::wstring& text, std::size_t cursor)
+{
+    const TabPresses::Place now = place();
+    el_cursor(el, static_cast<int>(now.line.size() - now.cursor));
+    el_wdeletestr(el, static_cast<int>(now.line.size()));
+    if (!insertText(text)) {
+        return false;
+    }
+    el_cursor(el, -static_cast<int>(text.size() - cursor));
+    return true;
+}
+
+std::size_t EditorState::cursorColumn() const
+{
+    std::size_t column = 0;
+    for (const wchar_t c : prompt) {
+        column += columnsOf(c);
+    }
+    const TabPresses::Place now = place();
+    for (std::size_t i = 0; i < now.cursor; ++i) {
+        column += columnsOf(now.line[i]);
+    }
+    return column;
+}
+
+void EditorState::goBackToLineStart(std::size_t drawnFor)
+{
+    show(backToLineStart(cursorColumn(), drawnFor == 0 ? width : drawnFor, width));
+}
+
+void EditorState::catchUp()
+{
+    terminal_modes::Wakeups& flags = terminal_modes::wakeups();
+    flags.any = 0;
+    if (flags.resized != 0) {
+        flags.resized = 0;
+        // The terminal has left the line wrapped as it chose, so the line is drawn again
+        // whole, from its first row, as readline does. A question stands where the line
+        // was: it is only re-measured.
+        const std::size_t drawnFor = width;
+        width = screenWidth();
+        if (asking) {
+            el_resize(el);
+        } else {
+            redrawWhole([this] { el_resize(el); }, drawnFor);
+        }
+    }
+    if (flags.resumed != 0) {
+        flags.resumed = 0;
+        el_wset(el, EL_REFRESH);
+    }
+}

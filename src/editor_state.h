@@ -1,0 +1,62 @@
+// What the libedit glue shares between the functions bound to its keys: libedit's handles,
+// the typed input, the prompt, and the line as libedit holds it and as the screen shows it.
+#pragma once
+
+#include "key_completion.h"
+#include "typed_input.h"
+#include "typed_keys.h"
+
+#include <histedit.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class SymbolTable;
+
+struct EditorState {
+    EditorState();
+
+    EditLine* el = nullptr;
+    HistoryW* history = nullptr;
+    TypedInput input;
+    std::wstring prompt;      // what libedit shows before the line: the program's, or a search's
+    std::string shownPrompt;  // the program's, as it wrote it
+    bool lastLineBlank = false;
+    const SymbolTable* table = nullptr;  // Tab completes from its keys
+    InsertCheck insertCheck;
+    TabPresses tabs;
+    bool asking = false;  // a question stands on the screen in place of the line
+    std::size_t width;    // as the line on the screen was drawn for
+    bool pasteGoesOn = false;
+    bool outOfMemory = false;
+
+    // The line's text and cursor, and its length alone.
+    TabPresses::Place place() const;
+    std::size_t lineLength() const;
+    // Inserts `text` at the cursor; false, and outOfMemory set, when the line cannot grow.
+    bool insertText(std::wstring_view text);
+    // Makes the line `text`, the cursor at `cursor`.
+    bool setLine(const std::wstring& text, std::size_t cursor);
+
+    // Goes back to the line's first row, clears the screen from there, makes `change`, and
+    // draws the prompt and the line again, whole. The line was drawn `drawnFor` wide, or as
+    // wide as the screen is when that is 0.
+    template <typename Change>
+    void redrawWhole(const Change& change, std::size_t drawnFor = 0);
+
+    // At the wait for input, for what a signal handler asked: a resize or a resumption.
+    void catchUp();
+
+private:
+    std::size_t cursorColumn() const;
+    void goBackToLineStart(std::size_t drawnFor);
+};
+
+template <typename Change>
+void EditorState::redrawWhole(const Change& change, std::size_t drawnFor)
+{
+    goBackToLineStart(drawnFor);
+    change();
+    el_wset(el, EL_REFRESH);
+}
