@@ -172,6 +172,13 @@ FdInBuf::int_type FdInBuf::refill()
     return traits_type::to_int_type(*gptr());
 }
 
+namespace {
+
+enum class Wait { ready, stopped, woken };
+
+// Waits until `fd` can be read without blocking (ready), a stop signal arrives (stopped), or
+// another handled signal has set `*wake` (woken).
+//
 // Why the wait looks like this: a handler that only sets a flag cannot wake a read() that
 // starts just after the flag was checked, so the stop signals stay blocked from the check
 // until ppoll() unblocks them atomically for the wait itself. A signal that arrived after
@@ -201,6 +208,8 @@ Wait waitToRead(int fd, const volatile std::sig_atomic_t* wake)
     pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
     return outcome;
 }
+
+}  // namespace
 
 long readOrStop(int fd, char* data, std::size_t size, const volatile std::sig_atomic_t* wake,
                 const std::function<void()>& onWake)

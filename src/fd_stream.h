@@ -113,17 +113,11 @@ private:
     Storage buffer;
 };
 
-enum class Wait { ready, stopped, woken };
-
-// Waits until `fd` can be read without blocking (ready), a stop signal arrives (stopped), or
-// another handled signal has set `*wake` (woken). Safe against a signal that lands at any
-// moment before or during the wait.
-Wait waitToRead(int fd, const volatile std::sig_atomic_t* wake = nullptr);
-
-// Waits as waitToRead does, then reads up to `size` bytes: the count, 0 at the end of input,
-// or -1 with errno set for a failure, or with errno 0 for a stop signal. Retries what is
-// transient. Each time `*wake` is set, `onWake` is called (it must clear the flag) and the
-// wait goes on.
+// Waits until `fd` can be read without blocking, then reads up to `size` bytes: the count, 0
+// at the end of input, or -1 with errno set for a failure, or with errno 0 for a stop signal.
+// Retries what is transient. The wait cannot miss a stop signal, whenever it lands. Each time
+// a handled signal sets `*wake`, `onWake` is called (it must clear the flag) and the wait
+// goes on.
 long readOrStop(int fd, char* data, std::size_t size,
                 const volatile std::sig_atomic_t* wake = nullptr,
                 const std::function<void()>& onWake = {});

@@ -2,6 +2,7 @@
 // the console must come through each failure intact.
 #include "console.h"
 #include "symbol_table.h"
+#include "table_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -64,25 +65,6 @@ private:
     char storage[1 << 16];
 };
 
-struct Snapshot {
-    std::vector<std::string> keys;
-    std::vector<std::int32_t> values;
-    bool operator==(const Snapshot&) const = default;
-};
-
-// The entries newest first, with every `prev` checked against the `next` that leads to it.
-Snapshot snapshot(const SymbolTable& table)
-{
-    Snapshot taken;
-    const Node* before = nullptr;
-    for (const Node* node = table.first(); node != nullptr; node = node->next.get()) {
-        EXPECT_EQ(node->prev, before) << "prev of " << node->key;
-        taken.keys.push_back(node->key);
-        taken.values.push_back(node->value);
-        before = node;
-    }
-    return taken;
-}
 
 TEST(AllocationFailure, InsertLeavesTheTableUnchangedAtEveryFailingAllocation)
 {
@@ -92,7 +74,7 @@ TEST(AllocationFailure, InsertLeavesTheTableUnchangedAtEveryFailingAllocation)
     three.insertKeyVal("apple", 1);
     three.insertKeyVal("fig", 2);
     three.insertKeyVal("kiwi", 3);
-    const Snapshot before = snapshot(three);
+    const Entries before = entriesCheckingLinks(three);
     const std::string key(40, 'n');  // too long for the string's own small buffer
 
     long failures = 0;
@@ -103,7 +85,7 @@ TEST(AllocationFailure, InsertLeavesTheTableUnchangedAtEveryFailingAllocation)
             three.insertKeyVal(key, 7);
         } catch (const std::bad_alloc&) {
             ++failures;
-            EXPECT_EQ(snapshot(three), before) << "after failing allocation " << n;
+            EXPECT_EQ(entriesCheckingLinks(three), before) << "after failing allocation " << n;
             EXPECT_EQ(buffer.text(), "Inserting key:val " + key + ":7\n");
             EXPECT_EQ(three.getValue(key), -1);
             continue;
@@ -112,7 +94,7 @@ TEST(AllocationFailure, InsertLeavesTheTableUnchangedAtEveryFailingAllocation)
         break;
     }
     EXPECT_GE(failures, 2) << "the entry and its key text are both allocated";
-    EXPECT_EQ(snapshot(three).keys, (std::vector<std::string>{key, "kiwi", "fig", "apple"}));
+    EXPECT_EQ(entriesCheckingLinks(three).keys, (std::vector<std::string>{key, "kiwi", "fig", "apple"}));
 }
 
 TEST(AllocationFailure, ConsoleReportsAndCarriesOnOrEndsCleanly)

@@ -2,6 +2,7 @@
 // the list itself, and at its limit a change that does not fit must leave it as it was.
 #include "listing_line.h"
 #include "symbol_table.h"
+#include "table_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,6 @@ const std::vector<std::int32_t> everyWidth = {0,       -7,         42,       -42
                                               99999999, -100000000, 1000000000, int32Max,
                                               int32Min};
 
-// The listing written out from the list, entry by entry: what the kept line must equal.
-std::string renderedFromList(const SymbolTable& table)
-{
-    std::string line;
-    for (const Node* node = table.first(); node != nullptr; node = node->next.get()) {
-        line += node->key + ":" + std::to_string(node->value) + ", ";
-    }
-    return line + "\n";
-}
 
 class KeptListing : public ::testing::Test {
 protected:
@@ -49,7 +41,7 @@ protected:
     void expectInStep(const std::string& what)
     {
         const std::string line = listed();
-        const std::string expected = renderedFromList(table);
+        const std::string expected = listingOf(entriesCheckingLinks(table));
         EXPECT_TRUE(line == expected) << "after " << what << ":\n  line " << line.substr(0, 300)
                                       << "\n  list " << expected.substr(0, 300);
     }

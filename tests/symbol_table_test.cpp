@@ -2,6 +2,7 @@
 #include "fd_stream.h"
 #include "key_bytes.h"
 #include "symbol_table.h"
+#include "table_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,9 @@ using namespace std::string_literals;
 
 namespace {
 
-// Walks the list, checking that every `prev` mirrors the `next` that leads to its entry,
-// and returns the keys newest first.
 std::vector<std::string> keysCheckingLinks(const SymbolTable& table)
 {
-    std::vector<std::string> keys;
-    const Node* before = nullptr;
-    for (const Node* node = table.first(); node != nullptr; node = node->next.get()) {
-        EXPECT_EQ(node->prev, before) << "prev of " << node->key;
-        keys.push_back(node->key);
-        before = node;
-    }
-    return keys;
+    return entriesCheckingLinks(table).keys;
 }
 
 class SymbolTableTest : public ::testing::Test {
