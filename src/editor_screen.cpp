@@ -3,18 +3,15 @@
 
 #include "line_bytes.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-std::string backToLineStart(std::size_t cursorColumn, std::size_t drawnWidth,
-                            std::size_t newWidth)
+std::string backToLineStart(std::size_t cursorColumn, std::size_t screenWidth)
 {
     std::string back = "\r";
-    if (const std::size_t rows = rowsAboveCursor(cursorColumn, std::max(drawnWidth, newWidth));
-        rows > 0) {
+    if (const std::size_t rows = rowsAboveCursor(cursorColumn, screenWidth); rows > 0) {
         back += "\033[" + std::to_string(rows) + "A";
     }
     return back + "\033[J";

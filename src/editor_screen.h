@@ -23,13 +23,11 @@ inline std::size_t rowsAboveCursor(std::size_t cursorColumn, std::size_t screenW
     return screenWidth == 0 ? 0 : cursorColumn / screenWidth;
 }
 
-// The bytes that take the cursor from `cursorColumn` columns into a line drawn `drawnWidth`
-// wide to the line's first column, and clear the screen from there, after the screen became
-// `newWidth` wide. The rows are counted at the wider of the two widths: a terminal that
-// re-wraps the line itself leaves it on fewer rows when it widens, and one that does not
-// leaves it on as many as it had when it narrows, so the count never reaches above the line.
-std::string backToLineStart(std::size_t cursorColumn, std::size_t drawnWidth,
-                            std::size_t newWidth);
+// The bytes that take the cursor from `cursorColumn` columns into a line to the line's first
+// column, and clear the screen from there, on a screen `screenWidth` wide. The rows are counted
+// at that width, as a terminal that re-wraps its lines when its width changes (tmux, and most
+// terminal emulators) shows the line after a resize.
+std::string backToLineStart(std::size_t cursorColumn, std::size_t screenWidth);
 
 // The columns a character takes; one that the locale cannot show, or a byte's escape, one.
 std::size_t columnsOf(wchar_t c);

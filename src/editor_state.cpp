@@ -20,8 +20,7 @@ EditorState::EditorState()
           [] {
               pollfd request{STDIN_FILENO, POLLIN, 0};
               return ::poll(&request, 1, 0) > 0;
-          }),
-      width(screenWidth())
+          })
 {
 }
 
@@ -60,8 +59,9 @@ bool EditorState::setLine(const std::wstring& text, std::size_t cursor)
     return true;
 }
 
-std::size_t EditorState::cursorColumn() const
+void EditorState::goBackToLineStart() const
 {
+    // The columns up to the cursor, the prompt's included.
     std::size_t column = 0;
     for (const wchar_t c : prompt) {
         column += columnsOf(c);
@@ -70,12 +70,7 @@ std::size_t EditorState::cursorColumn() const
     for (std::size_t i = 0; i < now.cursor; ++i) {
         column += columnsOf(now.line[i]);
     }
-    return column;
-}
-
-void EditorState::goBackToLineStart(std::size_t drawnFor)
-{
-    show(backToLineStart(cursorColumn(), drawnFor == 0 ? width : drawnFor, width));
+    show(backToLineStart(column, screenWidth()));
 }
 
 void EditorState::catchUp()
@@ -84,15 +79,13 @@ void EditorState::catchUp()
     flags.any = 0;
     if (flags.resized != 0) {
         flags.resized = 0;
-        // The terminal has left the line wrapped as it chose, so the line is drawn again
+        // The terminal has re-wrapped the line as it chose, so the line is drawn again
         // whole, from its first row, as readline does. A question stands where the line
         // was: it is only re-measured.
-        const std::size_t drawnFor = width;
-        width = screenWidth();
         if (asking) {
             el_resize(el);
         } else {
-            redrawWhole([this] { el_resize(el); }, drawnFor);
+            redrawWhole([this] { el_resize(el); });
         }
     }
     if (flags.resumed != 0) {

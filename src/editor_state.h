@@ -27,7 +27,6 @@ struct EditorState {
     InsertCheck insertCheck;
     TabPresses tabs;
     bool asking = false;  // a question stands on the screen in place of the line
-    std::size_t width;    // as the line on the screen was drawn for
     bool pasteGoesOn = false;
     bool outOfMemory = false;
 
@@ -40,23 +39,21 @@ struct EditorState {
     bool setLine(const std::wstring& text, std::size_t cursor);
 
     // Goes back to the line's first row, clears the screen from there, makes `change`, and
-    // draws the prompt and the line again, whole. The line was drawn `drawnFor` wide, or as
-    // wide as the screen is when that is 0.
+    // draws the prompt and the line again, whole.
     template <typename Change>
-    void redrawWhole(const Change& change, std::size_t drawnFor = 0);
+    void redrawWhole(const Change& change);
 
     // At the wait for input, for what a signal handler asked: a resize or a resumption.
     void catchUp();
 
 private:
-    std::size_t cursorColumn() const;
-    void goBackToLineStart(std::size_t drawnFor);
+    void goBackToLineStart() const;
 };
 
 template <typename Change>
-void EditorState::redrawWhole(const Change& change, std::size_t drawnFor)
+void EditorState::redrawWhole(const Change& change)
 {
-    goBackToLineStart(drawnFor);
+    goBackToLineStart();
     change();
     el_wset(el, EL_REFRESH);
 }

@@ -62,27 +62,27 @@ TEST_F(SessionScreen, AResizeChangesWhereTheLineWraps)
 
 TEST_F(SessionScreen, AResizeDrawsTheWholeLineAgainFromItsFirstRow)
 {
-    // At 80 columns "key? " and 150 characters take two rows, the cursor on the second. After
-    // the resize the editor goes back to the first row, clears the rest of the screen, and
-    // draws the prompt and the line whole, wrapped at 60.
+    // At 80 columns "key? " and 150 characters take two rows; re-wrapped at 60 by the
+    // terminal, three, the cursor on the third. After the resize the editor goes back to the
+    // first row, clears the rest of the screen, and draws the prompt and the line whole.
     EditingSession session("C.UTF-8", {.columns = 80});
     Child& child = session.child;
     child.send("\x0c\x1b[200~" + std::string(150, 'w') + "\x1b[201~");  // Ctrl-L, then a paste
     child.readUntilContaining(std::string(75, 'w'));  // the first row, then the second
     child.readUntilContaining(std::string(75, 'w'));
     child.resize(60);
-    child.readUntilContaining("\r\x1b[1A\x1b[J" + keyPrompt + std::string(55, 'w'));
+    child.readUntilContaining("\r\x1b[2A\x1b[J" + keyPrompt + std::string(55, 'w'));
     child.readUntilContaining(std::string(35, 'w'));
     child.send("\x15\x04");
     const Finished run = child.wait(std::chrono::seconds(60));
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
-TEST_F(SessionScreen, ResizesNarrowerAndBackNeverGoAboveTheLine)
+TEST_F(SessionScreen, ResizesNarrowerAndBackEachGoBackToTheLinesFirstRow)
 {
     // 265 characters at the value prompt: at 100 columns on three rows, at 50 on six, at 70
-    // on five. Each redraw counts the rows at the wider of the two widths, so that on a
-    // terminal that re-wraps the line and on one that does not, it never clears above it.
+    // on five, as a terminal that re-wraps its lines shows them. Each redraw goes up from the
+    // cursor to the first of them, so no row of the old line is left standing above it.
     EditingSession session("C.UTF-8", {.columns = 100});
     Child& child = session.child;
     child.send("k\r");
@@ -91,7 +91,7 @@ TEST_F(SessionScreen, ResizesNarrowerAndBackNeverGoAboveTheLine)
     child.send("\x1b[200~" + std::string(265, 'w') + "\x1b[201~");
     child.readUntilContaining(std::string(65, 'w'));  // the last row at 100 columns
     child.resize(50);
-    child.readUntilContaining("\r\x1b[2A\x1b[J" + valPrompt + std::string(33, 'w'));
+    child.readUntilContaining("\r\x1b[5A\x1b[J" + valPrompt + std::string(33, 'w'));
     child.readUntilContaining(std::string(32, 'w'));  // the last row at 50
     child.resize(70);
     child.readUntilContaining("\r\x1b[4A\x1b[J" + valPrompt + std::string(53, 'w'));

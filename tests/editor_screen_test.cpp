@@ -43,26 +43,24 @@ TEST(RowsAboveCursor, CountsWholeRowsBeforeTheCursor)
     }
 }
 
-TEST(BackToLineStart, GoesUpTheRowsCountedAtTheWiderWidth)
+TEST(BackToLineStart, GoesUpTheRowsBeforeTheCursorAtTheScreensWidth)
 {
     struct Case {
         std::size_t column;
-        std::size_t drawn;
-        std::size_t now;
+        std::size_t width;
         std::string_view bytes;
     };
     const Case cases[] = {
-        {40, 80, 80, "\r\x1b[J"},           // on the first row: no rows up
-        {155, 80, 80, "\r\x1b[1A\x1b[J"},    // the cursor on the second row
-        {160, 80, 80, "\r\x1b[2A\x1b[J"},    // a full second row: the cursor on the third
-        {155, 80, 60, "\r\x1b[1A\x1b[J"},    // narrower: the rows the line had
-        {155, 60, 80, "\r\x1b[1A\x1b[J"},    // wider: the rows it has once re-wrapped
-        {282, 100, 50, "\r\x1b[2A\x1b[J"},
-        {282, 50, 70, "\r\x1b[4A\x1b[J"},
+        {40, 80, "\r\x1b[J"},          // on the first row: no rows up
+        {155, 80, "\r\x1b[1A\x1b[J"},   // the cursor on the second row
+        {160, 80, "\r\x1b[2A\x1b[J"},   // a full second row: the cursor on the third
+        {155, 60, "\r\x1b[2A\x1b[J"},
+        {282, 50, "\r\x1b[5A\x1b[J"},
+        {282, 70, "\r\x1b[4A\x1b[J"},
+        {5, 0, "\r\x1b[J"},            // no width known: this row only
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(backToLineStart(c.column, c.drawn, c.now), c.bytes)
-            << c.column << " drawn " << c.drawn << " wide, now " << c.now;
+        EXPECT_EQ(backToLineStart(c.column, c.width), c.bytes) << c.column << " in " << c.width;
     }
 }
 
