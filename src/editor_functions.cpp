@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr wchar_t escape = L'\033';
-
 // Asks on a line of its own and waits for a yes or a no, ringing the bell at other keys.
 // The end of input, or a signal that ends the run, counts as no.
 bool userSaysYes(EditorState& state, const std::string& question)
@@ -49,23 +47,6 @@ std::vector<std::wstring> historyLines(HistoryW* history)
         lines.emplace_back(event.str);
     }
     return lines;
-}
-
-// The key that `first` begins: an Escape and the rest of its sequence when more of it was
-// typed already, as a cursor key is.
-std::wstring wholeKey(TypedInput& input, wchar_t first)
-{
-    std::wstring key(1, first);
-    if (first != escape) {
-        return key;
-    }
-    for (wchar_t next = 0; input.moreTypedNow() && input.next(next);) {
-        key.push_back(next);
-        if (endsEscapeKey(static_cast<unsigned>(key.size() - 1), next)) {
-            break;
-        }
-    }
-    return key;
 }
 
 }  // namespace
@@ -169,10 +150,9 @@ unsigned char searchHistory(EditorState& state, bool older)
         } else if (c >= 0x20) {
             found.type(c);
         } else {
-            // A lone Escape only ends the search; any other key then acts as itself.
-            if (const std::wstring key = wholeKey(state.input, c); key != L"\033") {
-                state.input.handOverFirst(key);
-            }
+            // Any other key ends the search and then acts as itself. An Escape goes to the key
+            // map too, where it begins a cursor key however its bytes arrive.
+            state.input.handOverFirst(std::wstring(1, c));
             return leave(found.line(), found.cursor());
         }
         if (found.failed()) {

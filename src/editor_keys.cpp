@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -32,49 +33,92 @@ constexpr Binding fixedBindings[] = {
     {L"\033[3~", L"ed-delete-next-char"},
     {L"\033[1;5C", L"em-next-word"},
     {L"\033[1;5D", L"ed-prev-word"},
+    {L"\033Oc", L"em-next-word"},  // Ctrl-Right and Ctrl-Left as rxvt sends them
+    {L"\033Od", L"ed-prev-word"},
     // Keys that would open libedit's ':' command line, which throws the typed line away.
     {L"\033x", L"symtab-ignore"},
     {L"\033X", L"symtab-ignore"},
 };
 
+// Binds `keys`, written as libedit's bind command reads them: "^X" is Ctrl-X.
 bool bind(EditLine* el, std::wstring_view keys, const wchar_t* function)
 {
     const std::wstring sequence(keys);
     return el_wset(el, EL_BIND, sequence.c_str(), function, static_cast<wchar_t*>(nullptr)) == 0;
 }
 
-// libedit takes the first bytes of an escape sequence it does not know as a prefix and types
-// the rest into the line, so the keys that terminals commonly send are bound to nothing.
-bool bindFunctionKeys(EditLine* el)
+// Binds the exact characters of `keys`, in which a '^' or a '\\' is itself.
+bool bindExactly(EditLine* el, std::wstring_view keys, const wchar_t* function)
 {
-    const std::wstring csi = L"\033[";
-    bool bound = true;
-    for (const int code : {2, 3, 5, 6, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24}) {
-        if (code != 3) {
-            bound = bind(el, csi + std::to_wstring(code) + L"~", L"symtab-ignore") && bound;
+    std::wstring escaped;
+    for (const wchar_t c : keys) {
+        if (c == L'^' || c == L'\\') {
+            escaped.push_back(L'\\');
         }
-        for (int modifier = 2; modifier <= 8; ++modifier) {
-            bound = bind(el, csi + std::to_wstring(code) + L";" + std::to_wstring(modifier) + L"~",
-                         L"symtab-ignore") && bound;
-        }
+        escaped.push_back(c);
     }
-    for (const wchar_t key : std::wstring_view(L"ABCDHFPQRS")) {
-        for (int modifier = 2; modifier <= 8; ++modifier) {
-            if (modifier == 5 && (key == L'C' || key == L'D')) {
-                continue;  // Ctrl-Right and Ctrl-Left move by words
-            }
-            bound = bind(el, csi + L"1;" + std::to_wstring(modifier) + key, L"symtab-ignore") && bound;
-        }
+    return bind(el, escaped, function);
+}
+
+void addWithModifiers(std::vector<std::wstring>& keys, const std::wstring& before,
+                      const std::wstring& after)
+{
+    for (int modifier = 2; modifier <= 8; ++modifier) {
+        keys.push_back(before + std::to_wstring(modifier) + after);
     }
-    for (const wchar_t key : std::wstring_view(L"PQRS")) {
-        bound = bind(el, std::wstring(L"\033O") + key, L"symtab-ignore") && bound;  // F1 to F4
-    }
-    return bound;
 }
 
 }  // namespace
 
-bool bindEditorKeys(EditLine* el, const EditorFunctions& functions)
+std::vector<std::wstring> ignoredKeys()
+{
+    const std::wstring csi = L"\033[";
+    std::vector<std::wstring> keys;
+    // VT220 keys, ESC [ code ~: Insert, Delete, Page Up and Down, F1 to F20, Menu; with
+    // xterm's modifiers (;2 to ;8) and rxvt's ($ for Shift, ^ for Ctrl, @ for both).
+    for (const int code : {2, 3, 5, 6, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24, 25, 26,
+                           28, 29, 31, 32, 33, 34}) {
+        const std::wstring number = csi + std::to_wstring(code);
+        if (code != 3) {
+            keys.push_back(number + L"~");  // Delete deletes
+        }
+        addWithModifiers(keys, number + L";", L"~");
+        for (const wchar_t suffix : std::wstring_view(L"$^@")) {
+            keys.push_back(number + suffix);
+        }
+    }
+    // xterm's modified arrows, Home, End and F1 to F4, ESC [ 1 ; m key; Ctrl-Left and
+    // Ctrl-Right move by words instead.
+    for (const wchar_t key : std::wstring_view(L"ABCDHFPQRS")) {
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            if (modifier != 5 || (key != L'C' && key != L'D')) {
+                keys.push_back(csi + L"1;" + std::to_wstring(modifier) + key);
+            }
+        }
+    }
+    // F1 to F4 as SS3, plain and with a modifier (ESC O 2 P); rxvt's Shift-arrows.
+    for (const wchar_t key : std::wstring_view(L"PQRS")) {
+        keys.push_back(std::wstring(L"\033O") + key);
+        addWithModifiers(keys, L"\033O", std::wstring(1, key));
+    }
+    for (const wchar_t key : std::wstring_view(L"abcd")) {
+        keys.push_back(csi + key);
+    }
+    // The Linux console's F1 to F5, ESC [ [ A to E.
+    for (const wchar_t key : std::wstring_view(L"ABCDE")) {
+        keys.push_back(csi + L"[" + key);
+    }
+    // Alt and an arrow, Home or End, where a terminal sends Escape and then the key.
+    for (const wchar_t key : std::wstring_view(L"ABCDHF")) {
+        keys.push_back(L"\033" + csi + key);
+        keys.push_back(std::wstring(L"\033\033O") + key);
+    }
+    keys.push_back(csi + L"Z");  // Shift-Tab
+    return keys;
+}
+
+bool bindEditorKeys(EditLine* el, const EditorFunctions& functions,
+                    const std::vector<std::wstring>& terminalKeys)
 {
     struct Added {
         const wchar_t* name;
@@ -94,7 +138,15 @@ bool bindEditorKeys(EditLine* el, const EditorFunctions& functions)
             return false;  // binding to a function that is not there would crash
         }
     }
-    bool bound = bindFunctionKeys(el);
+    // libedit takes the first bytes of an escape sequence it does not know as a prefix and
+    // types the rest into the line, so every key terminals commonly send, and every key the
+    // terminal database names for this terminal, does nothing unless bound below.
+    bool bound = true;
+    for (const std::vector<std::wstring>& keys : {ignoredKeys(), terminalKeys}) {
+        for (const std::wstring& key : keys) {
+            bound = bindExactly(el, key, L"symtab-ignore") && bound;
+        }
+    }
     for (const Binding& binding : fixedBindings) {
         bound = bind(el, binding.keys, binding.function) && bound;
     }

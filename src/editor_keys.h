@@ -3,6 +3,9 @@
 
 #include <histedit.h>
 
+#include <string>
+#include <vector>
+
 // The functions the editor adds to libedit, bound by bindEditorKeys().
 struct EditorFunctions {
     unsigned char (*complete)(EditLine*, int);
@@ -13,9 +16,14 @@ struct EditorFunctions {
     unsigned char (*searchNewer)(EditLine*, int);
 };
 
+// The escape sequences that common terminals send for keys that do nothing in the editor:
+// function keys, Insert, Page Up and Down, and the modified arrows, Home and End.
+std::vector<std::wstring> ignoredKeys();
+
 // Adds the functions and binds every key the editor treats specially: its own functions,
-// Home, End and Delete as terminals send them, the usual function and modified keys to
-// nothing, and the keys of libedit's emacs map that a readline user would not expect
-// (opening its command line) made harmless.
+// Home, End and Delete as terminals send them, the keys above and `terminalKeys` (those the
+// terminal database names for this terminal) to nothing, and the keys of libedit's emacs map
+// that a readline user would not expect (opening its command line) made harmless.
 // False when libedit refused any of it.
-bool bindEditorKeys(EditLine* el, const EditorFunctions& functions);
+bool bindEditorKeys(EditLine* el, const EditorFunctions& functions,
+                    const std::vector<std::wstring>& terminalKeys);

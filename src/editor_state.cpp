@@ -39,10 +39,23 @@ std::size_t EditorState::lineLength() const
 
 bool EditorState::insertText(std::wstring_view text)
 {
-    const std::wstring piece(text);
-    if (!piece.empty() && el_winsertstr(el, piece.c_str()) != 0) {
-        outOfMemory = true;  // only a line that cannot grow refuses text
-        return false;
+    // libedit inserts a string that ends at its first NUL, so each NUL goes in as a space
+    // that is then made a NUL where it stands: a NUL is a key byte like any other.
+    while (!text.empty()) {
+        const std::size_t nul = text.find(L'\0');
+        std::wstring piece(text.substr(0, nul));
+        if (nul != std::wstring_view::npos) {
+            piece.push_back(L' ');
+        }
+        if (el_winsertstr(el, piece.c_str()) != 0) {
+            outOfMemory = true;  // only a line that cannot grow refuses text
+            return false;
+        }
+        if (nul == std::wstring_view::npos) {
+            break;
+        }
+        const_cast<wchar_t*>(el_wline(el)->cursor)[-1] = L'\0';
+        text.remove_prefix(nul + 1);
     }
     return true;
 }

@@ -33,7 +33,8 @@ struct EditorState {
     // The line's text and cursor, and its length alone.
     TabPresses::Place place() const;
     std::size_t lineLength() const;
-    // Inserts `text` at the cursor; false, and outOfMemory set, when the line cannot grow.
+    // Inserts `text` at the cursor, NULs included; false, and outOfMemory set, when the line
+    // cannot grow.
     bool insertText(std::wstring_view text);
     // Makes the line `text`, the cursor at `cursor`.
     bool setLine(const std::wstring& text, std::size_t cursor);

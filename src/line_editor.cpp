@@ -14,14 +14,30 @@
 #include <clocale>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// True when the terminal database describes TERM; at the end of this file, as the database's
-// header defines a macro for every capability name.
+// True when the terminal database describes TERM, and the keys it names for that terminal
+// that do nothing in the editor (function keys, Insert, Page Up and Down, Shift-Tab); at the
+// end of this file, as the database's header defines a macro for every capability name.
 bool terminalIsKnown(const char* term);
+std::vector<std::wstring> terminalFunctionKeys(const char* term);
+
+// libedit and the terminal library do not all survive memory running out while they set up:
+// one crashes, the other writes its own message and exits. So the editor is set up only with
+// room to spare, and otherwise the terminal's own line handling reads.
+bool roomForTheEditor()
+{
+    constexpr std::size_t spare = 32 * 1024;  // several times the most the set-up asks for
+    void* const probe = std::malloc(16);
+    void* const grown = probe == nullptr ? nullptr : std::realloc(probe, spare);
+    std::free(grown != nullptr ? grown : probe);
+    return grown != nullptr;
+}
 
 EditorState& stateOf(EditLine* el)
 {
@@ -61,6 +77,8 @@ unsigned char searchNewer(EditLine* el, int) { return searchHistory(stateOf(el),
 // Sets libedit up whole, or reports that it could not.
 bool setUp(EditorState& state)
 {
+    // Read before libedit reads the terminal's entry for itself.
+    const std::vector<std::wstring> terminalKeys = terminalFunctionKeys(std::getenv("TERM"));
     state.el = el_init("symtab", stdin, stdout, stderr);
     state.history = history_winit();
     if (state.el == nullptr || state.history == nullptr) {
@@ -85,7 +103,7 @@ bool setUp(EditorState& state)
            el_wset(el, EL_SETTY, L"-q", L"+isig", static_cast<wchar_t*>(nullptr)) == 0;
     const EditorFunctions functions{&complete,  &endOrDeleteKey, &paste,
                                     &ignoreKey, &searchOlder,    &searchNewer};
-    return done && bindEditorKeys(el, functions);
+    return done && bindEditorKeys(el, functions, terminalKeys);
 }
 
 // Whether libedit put the terminal in its modes as it should. When it could not read them as
@@ -107,7 +125,8 @@ bool lineEditingWanted()
 {
     const char* term = std::getenv("TERM");
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && term != nullptr &&
-           *term != '\0' && std::string_view(term) != "dumb" && terminalIsKnown(term);
+           *term != '\0' && std::string_view(term) != "dumb" && roomForTheEditor() &&
+           terminalIsKnown(term);
 }
 
 LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
@@ -150,9 +169,9 @@ void LineEditorInBuf::completeFrom(const SymbolTable* table) noexcept
     editor->table = table;
 }
 
-void LineEditorInBuf::restoreTerminal() noexcept
+int LineEditorInBuf::restoreTerminal() noexcept
 {
-    terminal_modes::release();
+    return terminal_modes::release();
 }
 
 LineEditorInBuf::int_type LineEditorInBuf::refill()
@@ -213,6 +232,33 @@ bool terminalIsKnown(const char* term)
     }
     del_curterm(cur_term);  // libedit reads the entry again for itself
     return status == 1;
+}
+
+std::vector<std::wstring> terminalFunctionKeys(const char* term)
+{
+    std::vector<std::wstring> keys;
+    int status = 0;
+    if (term == nullptr || setupterm(term, STDOUT_FILENO, &status) != 0) {
+        return keys;
+    }
+    if (status != 1) {
+        del_curterm(cur_term);
+        return keys;
+    }
+    std::vector<std::string> names = {"kich1", "kpp", "knp", "kcbt", "kb2", "kbeg"};
+    for (int f = 1; f <= 63; ++f) {
+        names.push_back("kf" + std::to_string(f));
+    }
+    for (const std::string& name : names) {
+        const char* sequence = tigetstr(name.c_str());
+        // Absent, cancelled (-1), or a single byte, which is a key of its own.
+        if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1) &&
+            sequence[0] == '\033' && sequence[1] != '\0') {
+            keys.push_back(decodeBytes(sequence));
+        }
+    }
+    del_curterm(cur_term);
+    return keys;
 }
 
 }  // namespace

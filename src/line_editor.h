@@ -29,8 +29,9 @@ public:
     // Tab completes from this table's keys; none while it is null.
     void completeFrom(const SymbolTable* table) noexcept;
 
-    // Puts the terminal back as it was found. Also done on destruction.
-    void restoreTerminal() noexcept;
+    // Puts the terminal back as it was found, once: the errno of a failure to set its modes,
+    // or 0. Also done on destruction.
+    int restoreTerminal() noexcept;
 
 protected:
     int_type refill() override;

@@ -43,7 +43,15 @@ int runEdited(FdOutBuf& outBuf)
     std::istream in(&inBuf);
     const auto completeFrom = [&inBuf](const SymbolTable* table) { inBuf.completeFrom(table); };
     const int status = runConsole(in, out, std::cerr, completeFrom);
-    inBuf.restoreTerminal();  // before a stop signal ends the process
+    // Before a stop signal ends the process. A terminal left in the editor's modes would
+    // not echo what is typed next, so that is a failure too.
+    const int terminalFailure = inBuf.restoreTerminal();
+    if (terminalFailure != 0 && !stopRequested()) {
+        outBuf.pubsync();
+        reportFailure("terminal", terminalFailure);
+        finishRun(status, outBuf, inBuf);
+        return 1;
+    }
     return finishRun(status, outBuf, inBuf);
 }
 #endif

@@ -17,9 +17,7 @@ void writeErrorMessage(std::string_view message) noexcept
     }
 }
 
-namespace {
-
-int reportFailure(std::string_view what, int errorNumber)
+int reportFailure(std::string_view what, int errorNumber) noexcept
 {
     char line[256];
     const std::string_view parts[] = {"symtab: ", what, " error: ", std::strerror(errorNumber)};
@@ -33,8 +31,6 @@ int reportFailure(std::string_view what, int errorNumber)
     writeErrorMessage({line, used});
     return 1;
 }
-
-}  // namespace
 
 int finishOutput(int status, FdOutBuf& out)
 {

@@ -9,8 +9,12 @@ class FdOutBuf;
 // Writes `message` to standard error in one piece, allocating nothing.
 void writeErrorMessage(std::string_view message) noexcept;
 
+// Writes "symtab: <what> error: <reason>" for `errorNumber` to standard error; returns 1.
+int reportFailure(std::string_view what, int errorNumber) noexcept;
+
 // Flushes `out` and returns the exit status: `status` when all went well, 1 after a write
-// failure (reported on standard error). A broken pipe ends the process by SIGPIPE instead.
+// failure (reported on standard error). A broken pipe ends the process by SIGPIPE instead,
+// unless SIGPIPE was ignored at start.
 int finishOutput(int status, FdOutBuf& out);
 
 // Flushes `out`, then ends the process by a pending stop signal whatever became of the

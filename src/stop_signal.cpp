@@ -85,7 +85,6 @@ void installSignalHandlers()
         // No SA_RESTART: a read blocked when a stop signal arrives must return to end the run.
         handleAndWaitFor(signalNumber, recordSignal, stops, 0);
     }
-    std::signal(SIGPIPE, SIG_DFL);
 }
 
 void catchDeadlySignals()
@@ -143,6 +142,11 @@ void raiseStopSignal()
 
 void raiseBrokenPipe()
 {
+    // Nothing here changes how SIGPIPE is handled, so as it is now it was at start.
+    struct sigaction now {};
+    if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
+        return;
+    }
     dieBy(SIGPIPE);
 }
 

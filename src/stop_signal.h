@@ -5,8 +5,8 @@
 #include <csignal>
 
 // Installs handlers that record the first stop signal; a second stop signal ends the process
-// at once by its own default action. SIGPIPE gets its default action back, so a vanished
-// reader ends the run quietly. Signals ignored at start stay ignored.
+// at once by its own default action. Signals ignored at start stay ignored, SIGPIPE too: then
+// a vanished reader is a write error, as in coreutils; otherwise it ends the run quietly.
 void installSignalHandlers();
 
 // Installs `handler` for a signal that must wake a wait for input, such as a window resize,
@@ -39,8 +39,9 @@ void raiseWithDefaultAction(int signalNumber) noexcept;
 // shows it.
 [[noreturn]] void raiseStopSignal();
 
-// Ends the process by SIGPIPE, as a filter whose reader has gone away.
-[[noreturn]] void raiseBrokenPipe();
+// Ends the process by SIGPIPE, as a filter whose reader has gone away; returns when SIGPIPE
+// was ignored at start, and then the broken pipe is a write error like any other.
+void raiseBrokenPipe();
 
 // Ends the process by SIGHUP, as when its terminal hangs up.
 [[noreturn]] void raiseHangup();

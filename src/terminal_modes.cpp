@@ -23,23 +23,58 @@ Wakeups flags;
 constexpr std::string_view pasteOn = "\033[?2004h";
 constexpr std::string_view pasteOff = "\033[?2004l";
 
+// How a control sequence goes out when the terminal takes no more output: dropped, or in
+// place of the output still queued for it, which a forced end does not wait for.
+enum class WhenBlocked { drop, discardQueued };
+
 // Writes a control sequence to the terminal without ever waiting: this runs in signal
 // handlers too, where a terminal that nobody reads must not stop the way out.
-void writeControl(std::string_view sequence) noexcept
+void writeControl(std::string_view sequence, WhenBlocked whenBlocked = WhenBlocked::drop) noexcept
 {
     const int status = fcntl(STDOUT_FILENO, F_GETFL);
     if (status < 0) {
         return;
     }
     fcntl(STDOUT_FILENO, F_SETFL, status | O_NONBLOCK);
-    while (::write(STDOUT_FILENO, sequence.data(), sequence.size()) < 0 && errno == EINTR) {
+    const auto writeWhole = [sequence] {
+        ssize_t written = 0;
+        while ((written = ::write(STDOUT_FILENO, sequence.data(), sequence.size())) < 0 &&
+               errno == EINTR) {
+        }
+        return written == static_cast<ssize_t>(sequence.size());
+    };
+    if (!writeWhole() && whenBlocked == WhenBlocked::discardQueued) {
+        tcflush(STDOUT_FILENO, TCOFLUSH);  // a part written just now goes with the rest
+        writeWhole();
     }
     fcntl(STDOUT_FILENO, F_SETFL, status);
 }
 
+// The modes as found, and paste marks off: the errno of a failure to set the modes, or 0.
+int restoreModes(WhenBlocked whenBlocked) noexcept
+{
+    if (haveOriginalModes == 0) {
+        return 0;  // nothing was changed, and a zeroed set of modes is no one's
+    }
+    const int savedErrno = errno;
+    int failure = 0;
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &originalModes) != 0) {
+        if (errno != EINTR) {
+            failure = errno;
+            break;
+        }
+    }
+    if (pasteMarked != 0) {
+        writeControl(pasteOff, whenBlocked);
+    }
+    errno = savedErrno;
+    return failure;
+}
+
+// A second stop signal, or a deadly one: the end comes at once, whatever is queued.
 extern "C" void putBackForSignal()
 {
-    putBack();
+    restoreModes(WhenBlocked::discardQueued);
 }
 
 extern "C" void onResize(int)
@@ -102,23 +137,16 @@ void markPastes() noexcept
 
 void putBack() noexcept
 {
-    if (haveOriginalModes == 0) {
-        return;  // nothing was changed, and a zeroed set of modes is no one's
-    }
-    const int savedErrno = errno;
-    tcsetattr(STDIN_FILENO, TCSANOW, &originalModes);
-    if (pasteMarked != 0) {
-        writeControl(pasteOff);
-    }
-    errno = savedErrno;
+    restoreModes(WhenBlocked::drop);
 }
 
-void release() noexcept
+int release() noexcept
 {
-    putBack();
+    const int failure = restoreModes(WhenBlocked::drop);
     setForcedEndHook(nullptr);
     pasteMarked = 0;
     haveOriginalModes = 0;  // given back for good: nothing more to put back
+    return failure;
 }
 
 }  // namespace terminal_modes

@@ -32,6 +32,7 @@ void markPastes() noexcept;
 void putBack() noexcept;
 
 // Puts the terminal back for good, once, however often it is called: for the end of the run.
-void release() noexcept;
+// The errno of a failure to set its modes (after retrying a call a signal cut short), or 0.
+int release() noexcept;
 
 }  // namespace terminal_modes

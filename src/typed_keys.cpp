@@ -5,7 +5,11 @@ bool InsertFollower::onlyInserts(wchar_t c)
 {
     const State before = state;
     state = State::start;
-    if (c == L'\033' || c == 0x18) {  // Escape and Ctrl-X lead in keys of several characters
+    if (before == State::quoted) {
+        state = State::start;  // whatever it is, it is the quoted character
+    } else if (c == 0x16) {    // Ctrl-V quotes the next character
+        state = State::quoted;
+    } else if (c == L'\033' || c == 0x18) {  // Escape and Ctrl-X lead in keys of several characters
         state = State::afterLeadIn;
     } else if (before == State::afterLeadIn && !endsEscapeKey(1, c)) {
         state = State::inSequence;

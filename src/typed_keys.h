@@ -8,13 +8,14 @@
 
 // Whether `c`, the character at `position` (1 for the first) after an Escape, ends the key
 // that the Escape began: after '[' or 'O' a sequence runs to its final character, 0x40 to
-// 0x7E; otherwise the key is the Escape and that one character.
+// 0x7E, but for the Linux console's "ESC [ [", whose next character is final; otherwise the
+// key is the Escape and that one character.
 constexpr bool endsEscapeKey(unsigned position, wchar_t c)
 {
     if (position == 1) {
         return c != L'[' && c != L'O';
     }
-    return c >= 0x40 && c <= 0x7E;
+    return c >= 0x40 && c <= 0x7E && !(position == 2 && c == L'[');
 }
 
 // Follows the characters handed to the key map, one by one, to tell which of them the map
@@ -23,12 +24,13 @@ constexpr bool endsEscapeKey(unsigned position, wchar_t c)
 class InsertFollower {
 public:
     // Takes the next character. True when it goes into the line as itself: printable, not
-    // part of a key of several characters (Escape or Ctrl-X and what follows them), and
-    // neither a digit of a count (Escape and digits) nor the key after one.
+    // part of a key of several characters (Escape or Ctrl-X and what follows them), neither
+    // a digit of a count (Escape and digits) nor the key after one, and not quoted by Ctrl-V,
+    // which a count before it may make insert nothing.
     bool onlyInserts(wchar_t c);
 
 private:
-    enum class State { start, afterLeadIn, inSequence, inCount } state = State::start;
+    enum class State { start, afterLeadIn, inSequence, inCount, quoted } state = State::start;
 };
 
 // libedit drops a character it cannot fit into the line with no more than a bell. So the

@@ -48,9 +48,12 @@ void closeFd(int& fd)
     ::_exit(127);
 }
 
-// What the program inherits beyond its environment: a signal mask, an output's flags.
+// What the program inherits beyond its environment: a signal mask, an output's flags. SIGPIPE
+// is ignored here, for the test's own sake, and has its default action back in the child, as
+// a shell gives it to the commands of a pipeline.
 void prepareInheritance(const Spawn& spawn)
 {
+    std::signal(SIGPIPE, SIG_DFL);
     sigset_t blocked;
     sigemptyset(&blocked);
     for (const int signalNumber : spawn.blockedSignals) {
@@ -400,7 +403,8 @@ void Child::awaitReadPast(long before, std::chrono::milliseconds limit)
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (readCalls() <= before || !isBlockedIn(SYS_ppoll)) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "what was typed was not taken";
-        std::this_thread::yield();
+        // What the child writes meanwhile is read, so that it never blocks on a full terminal.
+        pump(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
     }
 }
 

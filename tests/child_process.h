@@ -90,7 +90,7 @@ public:
     // How many read() calls and the like the child has made so far.
     long readCalls() const;
     // Waits until the child has read more than `before` times and waits for input again:
-    // it has taken what was typed and acted on it.
+    // it has taken what was typed and acted on it. Its output is read meanwhile and kept.
     void awaitReadPast(long before, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Whether the child has ended (it is not reaped until wait()).
     bool hasExited() const;

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <string>
 #include <termios.h>
 #include <utility>
 #include <vector>
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -139,6 +142,29 @@ INSTANTIATE_TEST_SUITE_P(
         // deletes what was pasted, and the keys typed after it are keys again.
         Typed{"PasteEndingInEscape", "C.UTF-8",
               {{"\x1b[200~zz\x1b\x1b[201~\x15ok 1\r", valPrompt + "Inserting key:val ok:1\nok:1, \n"}}},
+        // A NUL is a key byte, pasted first or in the middle; nothing after it is dropped.
+        Typed{"PasteStartingWithNul", "C.UTF-8",
+              {{"\x1b[200~"s + '\0' + "ab 5\r\x1b[201~",
+                valPrompt + "Inserting key:val \0ab:5\n\0ab:5, \n"s}}},
+        Typed{"PasteWithANulInside", "C.UTF-8",
+              {{"\x1b[200~ab"s + '\0' + "cd 5\r\x1b[201~",
+                valPrompt + "Inserting key:val ab\0cd:5\nab\0cd:5, \n"s}}},
+        // A count of 0 makes the quoted key after it insert nothing, by design; Ctrl-@ sets the
+        // mark 0 times, and the key after it is a key again.
+        Typed{"CountOfZeroBeforeAQuotedKey", "C.UTF-8",
+              {{"ab\x1b" "0\x16" "8 1\r", valPrompt + "Inserting key:val ab:1\nab:1, \n"}}},
+        Typed{"CountOfZeroBeforeCtrlAt", "C.UTF-8",
+              {{"ab\x1b" "0"s + '\0' + "8 1\r", valPrompt + "Inserting key:val ab8:1\nab8:1, \n"}}},
+        // Whatever goes into a search, a cursor key after it ends it whole.
+        Typed{"SearchForALetterBeyondLatin1", "C.UTF-8",
+              {{searched, ""}, {"\x12p\xc4\x81" + right + "\r", overwritten}}},
+        Typed{"SearchForACyrillicLetter", "C.UTF-8",
+              {{searched, ""}, {"\x12p\xd0\x9f" + right + "\r", overwritten}}},
+        Typed{"SearchForAByteInTheCLocale", "C", {{searched, ""}, {"\x12p\xe9" + right + "\r", overwritten}}},
+        // Ctrl-V quotes Ctrl-R into the line: no search.
+        Typed{"QuotedCtrlR", "C.UTF-8",
+              {{searched, ""},
+               {"\x16\x12k 1\r", valPrompt + "Inserting key:val \x12k:1\n\x12k:1, pear:7, \n"}}},
         // Ctrl-D inside a line deletes; only on an empty line does it end the input.
         Typed{"CtrlDAtTheEndOfALineEndsNothing", "C.UTF-8",
               {{"pear 7\x04\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}}),
@@ -166,8 +192,43 @@ TEST_F(SessionKeys, EveryFunctionKeyIsIgnoredWhole)
         }
     }
     keys += "\x1bOP\x1bOQ\x1bOR\x1bOS";
+    // Other terminals' ways of sending them: the Linux console's F1 to F5, rxvt's F13 and
+    // up, Menu and Shift or Ctrl keys, Escape and an arrow for Alt, and F1 with a modifier.
+    keys += "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E\x1b[25~\x1b[29~\x1b[2^\x1b[23$\x1b[5@";
+    keys += "\x1b\x1b[A\x1b\x1b[D\x1bO2P\x1bO5S\x1b[Z\x1b[a";
     EditingSession session;
     session.type(keys + "ey 1\r", valPrompt + "Inserting key:val key:1\nkey:1, \n");
+}
+
+TEST_F(SessionKeys, TheTerminalDatabasesKeysForThisTerminalAreIgnoredWhole)
+{
+    // A Sun console's F1, F2, Insert and Page Up and Down, which no other terminal sends.
+    EditingSession session("C.UTF-8", {.env = {"TERM=sun"}});
+    session.type("k\x1b[224z\x1b[225z\x1b[247z\x1b[222z\x1b[216zey 1\r",
+                 valPrompt + "Inserting key:val key:1\nkey:1, \n");
+}
+
+TEST_F(SessionKeys, CtrlSSearchesNewerLinesWhenFlowControlIsOff)
+{
+    EditingSession session("C.UTF-8", shellSpawn("stty -ixon; exec \"$SYMTAB\""));
+    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    session.type("peach 8\r", valPrompt + "Inserting key:val peach:8\npeach:8, pear:7, \n");
+    session.child.send("\x12pe\x12");
+    session.child.readUntilContaining("(reverse-i-search)`pe': pear 7");
+    session.child.send("\x13");
+    session.child.readUntilContaining("(i-search)`pe': peach 8");
+    session.type(right + "\r",
+                 valPrompt + "Overwrote key peach with value new value = 8\npeach:8, pear:7, \n");
+}
+
+TEST_F(SessionKeys, ACursorKeyWhoseEscapeComesAloneEndsASearchWhole)
+{
+    EditingSession session;
+    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    session.child.send("\x12pe");
+    session.child.readUntilContaining("(reverse-i-search)`pe': pear 7");
+    session.typeAndAwaitTaken("\x1b");  // the rest of Right comes only once this is taken
+    session.type("[C\r", overwritten);
 }
 
 TEST_F(SessionKeys, CtrlCEndsTheRunAfterAnyKey)
@@ -189,6 +250,44 @@ TEST_F(SessionKeys, CtrlCEndsTheRunAfterAnyKey)
         session.child.send("\x03");
         const Finished run = session.child.wait(std::chrono::seconds(30));
         EXPECT_TRUE(run.killedBy(SIGINT)) << "after " << before.name << ": " << run.waitStatus;
+    }
+}
+
+TEST_F(SessionKeys, RandomKeysNeverEndTheRunFalselyNorLeaveTheTerminalChanged)
+{
+    // Sessions of keys drawn from those people press, a fixed seed making them the same every
+    // time; each key is typed once the editor has taken the one before. None may end the run,
+    // none may be taken for memory running out, and the terminal must come back as it was.
+    const std::vector<std::string> keys = {
+        "a", "k", "7", " ", "\r", "\t", left, right, up, "\x1b[B", "\x1b[H", "\x1b[F",
+        "\x01", "\x05", "\x0b", "\x15", "\x17", "\x19", backspace, "\x1b[3~", "\x12", "\x07",
+        "\x1b" "b", "\x1b" "f", "\x1b" "3", "\x1b" "0", "\x1b", "\x16", "\x18", std::string(1, '\0'),
+        "\x1b[200~p\tq 1\r\x1b[201~", "\x1b[200~"s + '\0' + "z\x1b\x1b[201~", "\xc3\xa9",
+        "\xd0\x9f", "\xff", "\xf0\x9f\x8d\x8e", "\x1b[1;5D", "\x1b[[A", "\x1b[25~", "\x1bO2P"};
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<std::size_t> pick(0, keys.size() - 1);
+    for (int number = 0; number < 8; ++number) {
+        EditingSession session(number % 2 == 0 ? "C.UTF-8" : "C");
+        std::string typed;
+        for (int count = 0; count < 40; ++count) {
+            const std::string& key = keys[pick(random)];
+            typed += ::testing::PrintToString(key) + " ";
+            session.typeAndAwaitTaken(key);
+            ASSERT_FALSE(HasFatalFailure()) << "session " << number << ": " << typed;
+        }
+        // Out of a search, a question, a quote or a key begun, then an empty line, then the end.
+        for (const char* ending : {"\x07", "\x07", "\x05", "\x15"}) {
+            session.typeAndAwaitTaken(ending);
+        }
+        session.child.send("\x04");
+        const Finished run = session.child.wait(std::chrono::seconds(60));
+        EXPECT_TRUE(run.exitedWith(0)) << "session " << number << ": " << run.waitStatus << "\n" << typed;
+        EXPECT_EQ(run.err, "") << "session " << number << ": " << typed;
+        const termios after = session.child.terminalModes();
+        EXPECT_NE(after.c_lflag & ICANON, 0u) << "session " << number;
+        EXPECT_NE(after.c_lflag & ECHO, 0u) << "session " << number;
+        EXPECT_NE(after.c_lflag & ISIG, 0u) << "session " << number;
+        EXPECT_NE(after.c_iflag & ICRNL, 0u) << "session " << number;
     }
 }
 

@@ -190,6 +190,30 @@ TEST_F(SessionTerminal, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBa
     EXPECT_NE(after.c_lflag & ICANON, 0u);
     EXPECT_NE(after.c_lflag & ECHO, 0u);
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+    // The echo nobody read is dropped, so that the last mark, paste off, is not.
+    const std::size_t lastMark = run.out.rfind("\x1b[?2004");
+    ASSERT_NE(lastMark, std::string::npos);
+    EXPECT_EQ(run.out.substr(lastMark), "\x1b[?2004l");
+}
+
+TEST_F(SessionTerminal, AFailureToPutTheModesBackAtTheEndIsReported)
+{
+    // Setting the modes back fails: once with EINTR, which is tried again, or for good.
+    struct Fault {
+        const char* mode;
+        int status;
+        const char* err;
+    };
+    for (const Fault& fault : {Fault{"eintr", 0, ""},
+                               Fault{"eio", 1, "symtab: terminal error: Input/output error\n"}}) {
+        EditingSession session(
+            "C.UTF-8", {.env = withFaults({std::string("SYMTAB_FAULT_TCSETATTR_COOKED=") + fault.mode})});
+        const Finished run = session.typeAheadAndEnd("");
+        EXPECT_TRUE(run.exitedWith(fault.status)) << fault.mode << ": " << run.waitStatus;
+        EXPECT_EQ(run.err, fault.err) << fault.mode;
+        const bool lineHandling = (session.child.terminalModes().c_lflag & ICANON) != 0;
+        EXPECT_EQ(lineHandling, fault.status == 0) << fault.mode;
+    }
 }
 
 TEST_F(SessionTerminal, BracketedPasteIsOnWhileTheEditorReadsAndOffOnTheWayOut)

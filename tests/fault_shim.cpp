@@ -11,6 +11,11 @@
 //   SYMTAB_FAULT_TCGETATTR_FAILS=N   the Nth tcgetattr() of standard input fails with EIO, as
 //                                    on a terminal that has gone bad
 //   SYMTAB_FAULT_TCSETATTR_FAILS=N   the Nth tcsetattr() of standard input fails with EIO
+//   SYMTAB_FAULT_TCSETATTR_COOKED=M  a tcsetattr() of standard input that at once (TCSANOW)
+//                                    turns line handling back on (ICANON), as the program's
+//                                    own restore does, fails: MODE eio (every such call, with
+//                                    EIO) or eintr (the first, with EINTR). libedit sets its
+//                                    modes with TCSADRAIN.
 //   SYMTAB_FAULT_WRITE=N:MODE        the Nth write() to standard output is cut: MODE eintr
 //                                    (fails with EINTR), short (writes half) or zero
 //   SYMTAB_FAULT_REALLOC_ABOVE=N     realloc() fails for any size over N bytes, as when memory
@@ -113,6 +118,19 @@ extern "C" int tcsetattr(int fd, int when, const struct termios* modes)
     if (fd == STDIN_FILENO && isChosenCall(modeWrites, "SYMTAB_FAULT_TCSETATTR_FAILS")) {
         errno = EIO;
         return -1;
+    }
+    const char* cooked = std::getenv("SYMTAB_FAULT_TCSETATTR_COOKED");
+    if (fd == STDIN_FILENO && cooked != nullptr && when == TCSANOW &&
+        (modes->c_lflag & ICANON) != 0) {
+        static std::atomic<bool> interrupted{false};
+        if (std::strcmp(cooked, "eio") == 0) {
+            errno = EIO;
+            return -1;
+        }
+        if (std::strcmp(cooked, "eintr") == 0 && !interrupted.exchange(true)) {
+            errno = EINTR;
+            return -1;
+        }
     }
     return real(fd, when, modes);
 }

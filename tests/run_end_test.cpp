@@ -407,9 +407,8 @@ TEST(IoFailure, ReadErrorStillEndsThePromptLine)
 
 TEST(IoFailure, VanishedReaderEndsTheRunQuietlyBySigpipe)
 {
-    // This test process ignores SIGPIPE, and the child inherits that: the program must
-    // restore the default action itself. A blocked SIGPIPE is inherited too, as a mask, and
-    // then the failed write reports EPIPE while the signal waits.
+    // A blocked SIGPIPE is inherited as a mask, and then the failed write reports EPIPE
+    // while the signal waits: the run still ends by it.
     const TempFile file(bulkInput(100000, 40));
     for (const std::vector<int>& blocked : {std::vector<int>{}, std::vector<int>{SIGPIPE}}) {
         Child child(Spawn{.stdinFile = file.name(), .blockedSignals = blocked});
@@ -419,6 +418,16 @@ TEST(IoFailure, VanishedReaderEndsTheRunQuietlyBySigpipe)
         EXPECT_TRUE(run.killedBy(SIGPIPE)) << blocked.size() << " blocked: " << run.waitStatus;
         EXPECT_EQ(run.err, "") << blocked.size() << " blocked";
     }
+}
+
+TEST(IoFailure, AVanishedReaderWithSigpipeIgnoredAtStartIsAWriteError)
+{
+    // As coreutils do: the signal stays ignored, and the failed write is reported.
+    const TempFile file(bulkInput(100000, 40));
+    const Finished run = runShell("( trap '' PIPE; \"$SYMTAB\" <\"" + file.name() +
+                                  "\"; echo \"ended $?\" >&2 ) | head -c 1");
+    EXPECT_EQ(run.out, "S");
+    EXPECT_EQ(run.err, "symtab: write error: Broken pipe\nended 1\n");
 }
 
 #if !defined(SYMTAB_SANITIZED)
@@ -520,6 +529,28 @@ TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
                            << run.err.substr(0, 200);
     }
     EXPECT_TRUE(sawEditor) << "no limit let the editor start";
+}
+
+TEST(OutOfMemory, WhileTheEditorWouldBeSetUpTheTerminalsOwnLineHandlingReads)
+{
+    if (underLauncher() || !lineEditingBuiltIn()) {
+        GTEST_SKIP() << "a launcher takes over realloc(), or no editor";
+    }
+    // Below a few kilobytes, libedit's set-up crashed and the terminal library wrote its own
+    // message and exited. At every limit the run now works, with the editor or without it.
+    for (const int limit : {512, 2048, 3930, 4000, 4123, 8192, 65536, 300000}) {
+        const std::string fault = "SYMTAB_FAULT_REALLOC_ABOVE=" + std::to_string(limit);
+        Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
+        child.readUntilContaining(keyPrompt);
+        child.awaitBlockedIn(SYS_ppoll);  // waiting for keys, with the editor or without
+        child.send("k 1\r");
+        child.readUntilContaining("Inserting key:val k:1");
+        child.awaitBlockedIn(SYS_ppoll);
+        child.send("\x04");
+        const Finished run = child.wait(hangLimit);
+        EXPECT_TRUE(run.exitedWith(0)) << fault << ": " << run.waitStatus;
+        EXPECT_EQ(run.err, "") << fault;
+    }
 }
 
 TEST(OutOfMemory, InALineAtTheEditorIsReported)

@@ -43,6 +43,12 @@ TEST(InsertFollower, TellsInsertedCharactersFromKeys)
         {L"\x1b" L"0x", "---", "a count of 0"},
         {L"\x18" L"ax", "--i", "Ctrl-X and the key after it"},
         {L"\x1b\x1b[Cx", "----i", "Escape, then an arrow"},
+        {L"\x1b[[Ax", "----i", "the Linux console's F1"},
+        {L"\x1bO2Px", "----i", "F1 with a modifier, as SS3"},
+        // A quoted character may go in as many times as a count says, 0 among them.
+        {L"\x16" L"8x", "--i", "Ctrl-V and the character it quotes"},
+        {L"\x1b" L"0\x16" L"8x", "----i", "a count of 0 before a quoted character"},
+        {L"\x16\x1b" L"bx", "--ii", "a quoted Escape is not a lead-in"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(answers(c.typed), c.marks) << c.what;
