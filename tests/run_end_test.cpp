@@ -531,6 +531,13 @@ TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
     EXPECT_TRUE(sawEditor) << "no limit let the editor start";
 }
 
+#endif
+
+#if !defined(SYMTAB_SANITIZED)
+// Faults injected through the shim's realloc(). A launcher such as valgrind replaces it with
+// its own, and so does the sanitizers' runtime: there libedit's reallocs never reach the shim
+// (a 20,000-character line goes in whole under a 64 KiB limit), so these run in the default
+// build only.
 TEST(OutOfMemory, WhileTheEditorWouldBeSetUpTheTerminalsOwnLineHandlingReads)
 {
     if (underLauncher() || !lineEditingBuiltIn()) {
