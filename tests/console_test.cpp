@@ -195,6 +195,34 @@ TEST(Console, InputFailureCarriesOutNothingItCutShort)
     }
 }
 
+TEST(Console, ReportLinesAtTheEdgeOfTheirRoomAreWrittenWhole)
+{
+    // Report lines are put together in a room of 128 bytes; a longer one goes piece by piece.
+    // Each kind of line at 127, 128 and 129 bytes, its key the only thing that varies.
+    for (const std::size_t length : {std::size_t{127}, std::size_t{128}, std::size_t{129}}) {
+        const auto keyFor = [length](std::size_t fixed) { return std::string(length - fixed, 'k'); };
+        const std::string inserted = keyFor(21);
+        const std::string overwritten = keyFor(40);
+        const std::string deleted = keyFor(14);
+        const std::string absent = keyFor(31);
+        const std::string missing = keyFor(20);
+        const std::string found = keyFor(27);
+        const std::string input = inserted + " 5 " + overwritten + " 1 " + overwritten + " 5 " +
+                                  deleted + " 5 " + deleted + " x " + absent + " x " + missing +
+                                  " ? " + found + " 5 " + found + " ?";
+        const std::string output = afterBanner(input);
+        for (const std::string& line :
+             {"Inserting key:val " + inserted + ":5\n",
+              "Overwrote key " + overwritten + " with value new value = 5\n",
+              "Delete key " + deleted + ":5\n", " key " + absent + " not found. Abort Delete.\n",
+              "Key " + missing + " was not found.\n",
+              "Found key " + found + " with value == 5\n"}) {
+            EXPECT_EQ(line.size(), length);
+            EXPECT_NE(output.find(prompts + line), std::string::npos) << line;
+        }
+    }
+}
+
 TEST(Console, HandlesAKeyOfManyMegabytes)
 {
     const std::string key(20 * 1024 * 1024, 'k');

@@ -200,6 +200,16 @@ TEST(SessionCommandLine, VersionComesFromTheProject)
     EXPECT_TRUE(run.exitedWith(0));
 }
 
+TEST(SessionCommandLine, OfTwoOptionsTheFirstDecides)
+{
+    const Finished versionFirst = runProgram("", {"--version", "--help"});
+    EXPECT_EQ(versionFirst.out, "symtab " SYMTAB_PROJECT_VERSION "\n");
+    EXPECT_TRUE(versionFirst.exitedWith(0));
+    const Finished helpFirst = runProgram("", {"--help", "--version"});
+    EXPECT_TRUE(helpFirst.out.starts_with("Usage: symtab")) << helpFirst.out;
+    EXPECT_TRUE(helpFirst.exitedWith(0));
+}
+
 TEST(SessionCommandLine, DoubleDashAloneStartsTheUsualRun)
 {
     const Finished run = runProgram("a 1", {"--"});

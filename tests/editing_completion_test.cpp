@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -62,6 +64,107 @@ TEST_F(SessionCompletion, ATabAfterAPartialCompletionListsAtOnce)
     session.child.send("\t");
     session.child.readUntilContaining("apple    apricot");
     session.type("ple ?\r", valPrompt + "Found key apple with value == 1\napricot:2, apple:1, \n");
+}
+
+TEST_F(SessionCompletion, AKeyWithAFourByteCharacterCompletesAsThatCharacter)
+{
+    EditingSession session;
+    session.type("x\xf0\x9f\x8d\x8e" "1 1 x\xf0\x9f\x8d\x8e" "2 2\r",
+                 "x\xf0\x9f\x8d\x8e" "2:2, x\xf0\x9f\x8d\x8e" "1:1, \n");
+    session.type("x\t2 ?\r", valPrompt + "Found key x\xf0\x9f\x8d\x8e" "2 with value == 2\n" +
+                                   "x\xf0\x9f\x8d\x8e" "2:2, x\xf0\x9f\x8d\x8e" "1:1, \n");
+}
+
+// Keys k000 to k(count - 1), each `tail` long after its number, inserted in one line; returns
+// once the last command's listing is shown.
+void insertKeys(EditingSession& session, int count, const std::string& tail = "")
+{
+    std::string keys;
+    std::string listing = "\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string key =
+            "k" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + tail;
+        keys += key + " 1 ";
+        listing.insert(0, key + ":1, ");
+    }
+    session.type("\x1b[200~" + keys + "\r\x1b[201~", listing);
+}
+
+TEST_F(SessionCompletion, AHundredKeysListAtOnceAndAHundredAndOneAsk)
+{
+    {
+        EditingSession session;
+        insertKeys(session, 100);
+        session.child.send("k\t\t");
+        const std::string listed = session.child.readUntilContaining("k099");
+        EXPECT_EQ(listed.find("possibilities"), std::string::npos);
+    }
+    EditingSession session;
+    insertKeys(session, 101);
+    session.child.send("k\t\t");
+    const std::string asked = session.child.readUntilContaining("Display all 101 possibilities? (y or n)");
+    EXPECT_EQ(asked.find("k099"), std::string::npos) << "listed before asking";
+}
+
+TEST_F(SessionCompletion, AfterNoThePromptComesAgainOnALineBelowTheQuestion)
+{
+    EditingSession session;
+    insertKeys(session, 101);
+    session.child.send("k\t\t");
+    session.child.readUntilContaining("Display all 101 possibilities? (y or n)");
+    session.child.send("n");
+    const std::string after = session.child.readUntilContaining(keyPrompt + "k");
+    EXPECT_NE(after.find('\n'), std::string::npos) << "the prompt on the question's line";
+}
+
+TEST_F(SessionCompletion, TheListingFollowsTheScreensWidth)
+{
+    // Six keys of 8 bytes take columns of 10: four of them at 40 columns, so two rows.
+    EditingSession session("C.UTF-8", {.columns = 40});
+    session.type("key00001 1 key00002 2 key00003 3 key00004 4 key00005 5 key00006 6\r",
+                 "key00001:1, \n");
+    session.child.send("k\t\t");
+    session.child.readUntilContaining(
+        onTerminal("\nkey00001  key00003  key00005\nkey00002  key00004  key00006\n"));
+}
+
+TEST_F(SessionCompletion, AResizeWhileTheQuestionStandsLeavesItStanding)
+{
+    EditingSession session;
+    insertKeys(session, 101);
+    session.child.send("k\t\t");
+    session.child.readUntilContaining("Display all 101 possibilities? (y or n)");
+    session.child.awaitBlockedIn(SYS_ppoll);
+    session.child.resize(60);
+    session.child.awaitDelivery(SIGWINCH);
+    session.child.send("y");
+    const std::string afterResize = session.child.readUntilContaining("k100");
+    EXPECT_EQ(afterResize.find("\x1b[J"), std::string::npos) << "the question was cleared";
+}
+
+TEST_F(SessionCompletion, ResizesWhileTheListingWaitsForTheTerminalLoseNoneOfIt)
+{
+    // 300 keys of 250 bytes listed to a terminal nobody reads: the listing, one key a row and
+    // longer than the terminal holds, blocks, and the window changes size six times meanwhile.
+    // When the terminal is read again, every key is there.
+    EditingSession session;
+    const std::string tail(246, 'x');
+    insertKeys(session, 300, tail);
+    session.child.send("k\t\t");
+    session.child.readUntilContaining("Display all 300 possibilities? (y or n)");
+    session.child.awaitBlockedIn(SYS_ppoll);
+    session.child.send("y");
+    session.child.awaitBlockedOnOutput();
+    for (const int columns : {60, 100, 70, 90, 75, 80}) {
+        session.child.resize(static_cast<unsigned short>(columns));
+        session.child.awaitDelivery(SIGWINCH);
+    }
+    const std::string listed = session.child.readUntilContaining(keyPrompt + "k");
+    for (int i = 0; i < 300; ++i) {
+        const std::string key =
+            "k" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + tail;
+        ASSERT_NE(listed.find(key + "\r\n"), std::string::npos) << "key " << i << " is missing";
+    }
 }
 
 }  // namespace

@@ -165,6 +165,22 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"QuotedCtrlR", "C.UTF-8",
               {{searched, ""},
                {"\x16\x12k 1\r", valPrompt + "Inserting key:val \x12k:1\n\x12k:1, pear:7, \n"}}},
+        // Keys that move and recall, each as a person uses it.
+        Typed{"CtrlRightMovesAWordRight", "C.UTF-8",
+              {{"ab cd\x01\x1b[1;5CX\r", valPrompt + "Inserting key:val abX:0\nabX:0, \n"}}},
+        Typed{"HomeAsRxvtSendsIt", "C.UTF-8",
+              {{"ab\x1b[7~X" + ctrlE + " 1\r", valPrompt + "Inserting key:val Xab:1\nXab:1, \n"}}},
+        Typed{"UpTwiceRecallsTheLineBefore", "C.UTF-8",
+              {{"a 1\r", ""}, {"b 2\r", ""},
+               {up + up + "\r", valPrompt + "Overwrote key a with value new value = 1\nb:2, a:1, \n"}}},
+        Typed{"ABlankLineIsNoHistory", "C.UTF-8",
+              {{"a 1\r", ""}, {"\r", "\n"},
+               {up + "\r", valPrompt + "Overwrote key a with value new value = 1\na:1, \n"}}},
+        Typed{"ASecondCtrlRSearchesFurtherBack", "C.UTF-8",
+              {{searched, ""},
+               {"\x12pe\x12" + left + "x\r", valPrompt + "Inserting key:val xpear:7\nxpear:7, pear:7, \n"}}},
+        Typed{"CtrlDInsideALineDeletesUnderTheCursor", "C.UTF-8",
+              {{"pear" + left + left + "\x04" + ctrlE + " 1\r", valPrompt + "Inserting key:val per:1\nper:1, \n"}}},
         // Ctrl-D inside a line deletes; only on an empty line does it end the input.
         Typed{"CtrlDAtTheEndOfALineEndsNothing", "C.UTF-8",
               {{"pear 7\x04\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}}),
@@ -198,6 +214,17 @@ TEST_F(SessionKeys, EveryFunctionKeyIsIgnoredWhole)
     keys += "\x1b\x1b[A\x1b\x1b[D\x1bO2P\x1bO5S\x1b[Z\x1b[a";
     EditingSession session;
     session.type(keys + "ey 1\r", valPrompt + "Inserting key:val key:1\nkey:1, \n");
+}
+
+TEST_F(SessionKeys, F4AsSs3IsBoundAndRingsNoBell)
+{
+    // On the Linux console, whose own F4 is ESC [ [ D, so that this is xterm's way alone.
+    EditingSession session("C.UTF-8", {.env = {"TERM=linux"}});
+    session.child.send("ab\x1bOS");
+    session.child.send("c");
+    const std::string shown = session.child.readUntilContaining("c");
+    EXPECT_EQ(shown.find('\a'), std::string::npos) << "F4 rang the bell";
+    session.type(" 1\r", valPrompt + "Inserting key:val abc:1\nabc:1, \n");
 }
 
 TEST_F(SessionKeys, TheTerminalDatabasesKeysForThisTerminalAreIgnoredWhole)

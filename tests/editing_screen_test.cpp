@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,42 @@ TEST_F(SessionScreen, AResizeDrawsTheWholeLineAgainFromItsFirstRow)
     child.send("\x15\x04");
     const Finished run = child.wait(std::chrono::seconds(60));
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST_F(SessionScreen, AResizeCountsTheRowsUpToTheCursorWithThePromptAtTheNewWidth)
+{
+    // Each case: the line pasted at 80 columns after Ctrl-L, keys that move the cursor, then
+    // each width in turn with the bytes that must take the redraw back to the line's start.
+    struct Case {
+        const char* name;
+        std::size_t length;
+        std::string moves;
+        std::vector<std::pair<unsigned short, std::string>> resizes;
+    };
+    const Case cases[] = {
+        // 155 columns to the end, but the cursor is on the first row.
+        {"ToTheCursor", 150, "\x01", {{60, "\r\x1b[J"}}},
+        // "key? " and 56 characters: 61 columns, one row down at 60.
+        {"WithThePrompt", 56, "", {{60, "\r\x1b[1A\x1b[J"}}},
+        // Two in a row, each at the width the terminal has then.
+        {"TwoInARow", 150, "", {{60, "\r\x1b[2A\x1b[J"}, {100, "\r\x1b[1A\x1b[J"}}},
+    };
+    for (const Case& c : cases) {
+        EditingSession session("C.UTF-8", {.columns = 80});
+        Child& child = session.child;
+        session.typeAndAwaitTaken("\x0c\x1b[200~" + std::string(c.length, 'w') + "\x1b[201~");
+        if (!c.moves.empty()) {
+            session.typeAndAwaitTaken(c.moves);
+        }
+        for (const auto& [columns, back] : c.resizes) {
+            SCOPED_TRACE(c.name);
+            child.resize(columns);
+            child.readUntilContaining(back + keyPrompt + std::string(columns - 5u, 'w'));
+        }
+        child.send("\x15\x05\x15\x04");
+        const Finished run = child.wait(std::chrono::seconds(60));
+        EXPECT_TRUE(run.exitedWith(0)) << c.name << ": " << run.waitStatus;
+    }
 }
 
 TEST_F(SessionScreen, ResizesNarrowerAndBackEachGoBackToTheLinesFirstRow)

@@ -1,9 +1,11 @@
 // Key completion without a terminal: the word under the cursor, candidates, the shared part.
+#include "editor_screen.h"
 #include "key_completion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 
 #include <string>
 #include <vector>
@@ -50,6 +52,10 @@ TEST(CompleteWord, StopsBeforeACharacterCutInTwo)
     // crème and crèpe share the two bytes of "è"; café and cafà share one byte of their last.
     EXPECT_EQ(completeWord("c", {"cr\xc3\xa8me", "cr\xc3\xa8pe"}).addition, "r\xc3\xa8");
     EXPECT_EQ(completeWord("c", {"caf\xc3\xa9", "caf\xc3\xa0"}).addition, "af");
+    // A character of four bytes, 🍎, whole or not at all.
+    EXPECT_EQ(completeWord("x", {"x\xf0\x9f\x8d\x8e" "1", "x\xf0\x9f\x8d\x8e" "2"}).addition,
+              "\xf0\x9f\x8d\x8e");
+    EXPECT_EQ(completeWord("x", {"x\xf0\x9f\x8d\x8e", "x\xf0\x9f\x8d\x8f"}).addition, "");
     // A word that itself ends inside a character is never cut back.
     EXPECT_EQ(completeWord("caf\xc3", {"caf\xc3\xa9", "caf\xc3\xa0"}).addition, "");
 }
@@ -114,6 +120,17 @@ TEST(CandidateListing, PadsByTheWidthShownNotTheBytes)
             key, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
     };
     EXPECT_EQ(candidateListing({"\xc3\xa9", "ab", "cd"}, 8, characters), "ab  \xc3\xa9\ncd\n");
+}
+
+TEST(CandidateListing, CountsAByteThatIsNoCharacterAsOneColumn)
+{
+    // As the editor measures keys on the screen: "ca\xe9x" takes 4 columns, the byte 0xE9 one
+    // of them; "ca🍎" takes 4, the apple two.
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(candidateListing({"ca\xe9x", "ca\xf0\x9f\x8d\x8e", "cab"}, 20, &columnsShown),
+              "cab   ca\xe9x  ca\xf0\x9f\x8d\x8e\n");
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(ListingQuestion, AsksWithTheCountAndTakesReadlinesAnswers)

@@ -228,6 +228,22 @@ TEST(TerminalHangup, EndsTheRunBySighupWithoutAWriteError)
     }
 }
 
+TEST(TerminalHangup, WithSighupIgnoredAtStartIsAWriteError)
+{
+    // As under nohup: the signal stays ignored, so the failed write is why the run ended.
+    const TempFile file(bulkInput(20000, 40));
+    Child child(shellSpawn("trap '' HUP; exec \"$SYMTAB\" <\"$INPUT\"",
+                           {.channel = Channel::terminal,
+                            .env = {"INPUT=" + file.name()},
+                            .errorsApart = true}));
+    child.readAtLeast(4096);
+    child.closeInput();
+    child.closeOutput();
+    const Finished run = child.wait(hangLimit);
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+    EXPECT_EQ(run.err, "symtab: write error: Input/output error\n");
+}
+
 TEST(EndOfInput, IsFinalAtATerminal)
 {
     // A terminal can hand out more bytes after an end of file; the program must not ask.
@@ -445,6 +461,24 @@ TEST(OutOfMemory, TokenTooLargeEndsTheRunWithStatusOne)
     // Both streams on one pipe: the message stands on a line of its own.
     const Finished shared = runShell(script + " 2>&1");
     EXPECT_EQ(shared.out, banner + keyPrompt + "\nsymtab: out of memory\n");
+}
+
+TEST(OutOfMemory, AnEntryThatDoesNotFitIsReportedAfterTheOutputBeforeIt)
+{
+    if (underLauncher()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher";
+    }
+    // A 60 MiB key: its token fits under the limit, and its entry's own copy does not. With
+    // both streams on one pipe, the message stands after the insert's report line, and the run
+    // goes on.
+    const std::string key(60 * 1024 * 1024, 'k');
+    const std::string input = key + " 1\nz 2\n";
+    const Finished run = runShell("ulimit -v 145000; exec \"$SYMTAB\" 2>&1", input);
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    const std::string expected = banner + keyPrompt + valPrompt + "Inserting key:val " + key +
+                                 ":1\nsymtab: out of memory: entry not inserted\n\n" + keyPrompt +
+                                 valPrompt + "Inserting key:val z:2\nz:2, \n" + keyPrompt + "\n";
+    EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes, not " << expected.size();
 }
 
 TEST(OutOfMemory, AWiderValueThatDoesNotFitEndsTheRunWithTableAndListingAsTheyWere)
