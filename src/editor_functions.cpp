@@ -98,7 +98,9 @@ unsigned char completeKey(EditorState& state)
         return CC_REDISPLAY;  // the prompt and the line again, below the question
     }
     // Below the line, which is drawn again after it.
-    show("\n" + candidateListing(completion.candidates, screenWidth(), &columnsShown));
+    std::string listing(1, '\n');
+    listing += candidateListing(completion.candidates, screenWidth(), &columnsShown);
+    show(listing);
     return CC_REDISPLAY;
 }
 
