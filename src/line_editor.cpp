@@ -74,6 +74,18 @@ unsigned char ignoreKey(EditLine*, int) { return CC_NORM; }
 unsigned char searchOlder(EditLine* el, int) { return searchHistory(stateOf(el), true); }
 unsigned char searchNewer(EditLine* el, int) { return searchHistory(stateOf(el), false); }
 
+// The character set the environment names, so that UTF-8 keys are edited as characters; where
+// it names none (the C or POSIX locale, as in many containers), UTF-8, as python3 does. Bytes
+// that are not UTF-8 are kept exactly either way.
+void useEditingLocale()
+{
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    const std::string_view name = chosen == nullptr ? "C" : chosen;
+    if (name == "C" || name == "POSIX") {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
 // Sets libedit up whole, or reports that it could not.
 bool setUp(EditorState& state)
 {
@@ -132,7 +144,7 @@ bool lineEditingWanted()
 LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
     : out(out_), editor(std::make_unique<EditorState>())
 {
-    std::setlocale(LC_CTYPE, "");  // so that UTF-8 keys are edited as characters
+    useEditingLocale();
     setg(line.data(), line.data(), line.data());
     if (!terminal_modes::takeOver()) {
         return;  // modes that cannot be read cannot be put back: no editor

@@ -42,6 +42,18 @@ TEST_F(SessionScreen, KeepsUtf8KeysAsTheirBytes)
                  valPrompt + "Inserting key:val crème:5\ncrème:5, \n");
 }
 
+TEST_F(SessionScreen, UnderTheCAndPosixLocalesUtf8IsShownAsCharacters)
+{
+    // As python3 does where the locale names no character set; a byte that is not UTF-8 is
+    // still kept as itself.
+    for (const char* locale : {"C", "POSIX"}) {
+        EditingSession session(locale);
+        session.child.send("caf\xc3\xa9");
+        session.child.readUntilContaining("caf\xc3\xa9");
+        session.type("\xe9 1\r", valPrompt + "Inserting key:val caf\xc3\xa9\xe9:1\ncaf\xc3\xa9\xe9:1, \n");
+    }
+}
+
 TEST_F(SessionScreen, AResizeChangesWhereTheLineWraps)
 {
     // Started 40 columns wide, where libedit wraps after 35 characters past the prompt, then
