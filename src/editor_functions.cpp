@@ -126,6 +126,7 @@ unsigned char searchHistory(EditorState& state, bool older)
     // place of the line's own, drawn whole.
     const TabPresses::Place before = state.place();
     const std::wstring linePrompt = state.prompt;
+    state.searching = true;
     HistorySearch found(historyLines(state.history), before.line, before.cursor,
                         older ? HistorySearch::Direction::older : HistorySearch::Direction::newer);
     const auto draw = [&](const std::wstring& prompt, const std::wstring& line, std::size_t cursor) {
@@ -137,6 +138,7 @@ unsigned char searchHistory(EditorState& state, bool older)
         return drawn;
     };
     const auto leave = [&](const std::wstring& line, std::size_t cursor) -> unsigned char {
+        state.searching = false;
         return draw(linePrompt, line, cursor) ? CC_REFRESH : CC_EOF;
     };
     wchar_t c = 0;
@@ -161,6 +163,7 @@ unsigned char searchHistory(EditorState& state, bool older)
             show("\a");
         }
     }
+    state.searching = false;
     state.prompt = linePrompt;
     return CC_EOF;
 }

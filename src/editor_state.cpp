@@ -3,6 +3,7 @@
 
 #include "editor_screen.h"
 #include "fd_stream.h"
+#include "stop_signal.h"
 #include "terminal_modes.h"
 
 #include <cerrno>
@@ -12,10 +13,15 @@
 EditorState::EditorState()
     : input(
           [this](char* data, std::size_t size, int& reason) {
-              const long got = readOrStop(STDIN_FILENO, data, size,
-                                          &terminal_modes::wakeups().any, [this] { catchUp(); });
-              reason = got < 0 ? errno : 0;
-              return got;
+              while (true) {
+                  const long got = readOrStop(STDIN_FILENO, data, size,
+                                              &terminal_modes::wakeups().any, [this] { catchUp(); });
+                  const bool stopped = got < 0 && errno == 0;
+                  if (!stopped || !dropLineForInterrupt()) {
+                      reason = got < 0 ? errno : 0;
+                      return got;
+                  }
+              }
           },
           [] {
               pollfd request{STDIN_FILENO, POLLIN, 0};
@@ -84,6 +90,17 @@ void EditorState::goBackToLineStart() const
         column += columnsOf(now.line[i]);
     }
     show(backToLineStart(column, screenWidth()));
+}
+
+bool EditorState::dropLineForInterrupt()
+{
+    if (asking || searching || lineLength() == 0 || !takeBackInterrupt()) {
+        return false;
+    }
+    show("^C\n");
+    setLine(L"", 0);
+    el_wset(el, EL_REFRESH);
+    return true;
 }
 
 void EditorState::catchUp()

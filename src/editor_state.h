@@ -26,7 +26,8 @@ struct EditorState {
     const SymbolTable* table = nullptr;  // Tab completes from its keys
     InsertCheck insertCheck;
     TabPresses tabs;
-    bool asking = false;  // a question stands on the screen in place of the line
+    bool asking = false;     // a question stands on the screen in place of the line
+    bool searching = false;  // a search stands there
     bool pasteGoesOn = false;
     bool outOfMemory = false;
 
@@ -48,6 +49,10 @@ struct EditorState {
     void catchUp();
 
 private:
+    // Ctrl-C on a line with text: the text goes, "^C" shows, and the same prompt comes again on
+    // a line of its own. False where Ctrl-C is to end the run: an empty line, a search or a
+    // question, or another stop signal.
+    bool dropLineForInterrupt();
     void goBackToLineStart() const;
 };
 

@@ -30,7 +30,8 @@ constexpr std::string_view usage =
     "\n"
     "At a terminal:\n"
     "  Ctrl-D on an empty line ends the input, and with it the run\n"
-    "  Ctrl-C ends the run, and the table is not kept\n"
+    "  Ctrl-C on a line with text throws that text away and asks again\n"
+    "  Ctrl-C on an empty line ends the run, and the table is not kept\n"
     "\n"
 #if SYMTAB_LINE_EDITING
     "Line editing is on when standard input and output are both terminals and TERM\n"

@@ -3,6 +3,7 @@
 #include "stop_signal.h"
 
 #include <cstdlib>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +129,23 @@ const sigset_t& waitSignals() noexcept
 bool stopRequested() noexcept
 {
     return pendingSignal != 0;
+}
+
+bool takeBackInterrupt() noexcept
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signalNumber : stopSignalNumbers) {
+        sigaddset(&stops, signalNumber);
+    }
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &stops, &before);  // so that none lands between look and reset
+    const bool interrupted = pendingSignal == SIGINT;
+    if (interrupted) {
+        pendingSignal = 0;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return interrupted;
 }
 
 void setForcedEndHook(void (*hook)()) noexcept

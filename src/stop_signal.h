@@ -20,6 +20,10 @@ const sigset_t& waitSignals() noexcept;
 // True once a stop signal has arrived.
 bool stopRequested() noexcept;
 
+// When the stop signal that arrived is SIGINT alone, forgets it and returns true: for the line
+// editor, where Ctrl-C on a line with text throws that text away instead of the run.
+bool takeBackInterrupt() noexcept;
+
 // Called, from a signal handler, just before a second stop signal or a deadly one ends the
 // process, so that whoever changed the terminal can put it back. It must be
 // async-signal-safe.
