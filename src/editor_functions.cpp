@@ -84,12 +84,16 @@ unsigned char completeKey(EditorState& state)
     switch (state.tabs.press(completion, now)) {
     case TabPresses::Action::bell:
         return CC_ERROR;
-    case TabPresses::Action::insert:
-        if (!state.insertText(decodeBytes(completion.addition))) {
+    case TabPresses::Action::insert: {
+        const std::string after = encodeLine(std::wstring_view(now.line).substr(now.cursor));
+        const TabEdit edit = placeCompletion(completion.addition, after);
+        el_cursor(state.el, static_cast<int>(decodeBytes(after.substr(0, edit.skip)).size()));
+        if (!state.insertText(decodeBytes(edit.insert))) {
             return CC_EOF;
         }
         state.tabs.inserted(completion, state.place());
         return CC_REFRESH;
+    }
     case TabPresses::Action::list:
         break;
     }

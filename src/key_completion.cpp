@@ -61,6 +61,21 @@ Completion completeWord(std::string_view word, const std::vector<std::string_vie
     return completion;
 }
 
+TabEdit placeCompletion(std::string_view addition, std::string_view afterCursor)
+{
+    const bool insideAWord = !afterCursor.empty() && !isTokenSpace(afterCursor.front());
+    if (insideAWord && addition.ends_with(' ')) {
+        addition.remove_suffix(1);
+    }
+    std::size_t skip = 0;
+    while (skip < addition.size() && skip < afterCursor.size() && addition[skip] == afterCursor[skip]) {
+        ++skip;
+    }
+    // Not into the middle of a character: a skip ends where a character does.
+    skip = wholeCharacters(addition.substr(0, skip)).size();
+    return {skip, std::string(addition.substr(skip))};
+}
+
 TabPresses::Action TabPresses::press(const Completion& completion, const Place& now)
 {
     if (completion.candidates.empty()) {

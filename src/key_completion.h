@@ -25,6 +25,15 @@ Completion completeWord(std::string_view word, const std::vector<std::string_vie
 // `text` cut back so that it does not end inside a UTF-8 character.
 std::string_view wholeCharacters(std::string_view text);
 
+// How a completion's addition goes into the line, given the text after the cursor: inside a
+// word no space is added, and what the text after the cursor already holds is moved over
+// rather than typed again (readline's skip-completed-text).
+struct TabEdit {
+    std::size_t skip = 0;  // bytes of the text after the cursor to move over
+    std::string insert;    // the bytes to insert after them
+};
+TabEdit placeCompletion(std::string_view addition, std::string_view afterCursor);
+
 // What each Tab does. The first completes as far as it can, or rings the bell when nothing is
 // left to add; a Tab where the last one left the line, with nothing more to add, lists the
 // candidates.

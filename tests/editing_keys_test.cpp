@@ -182,6 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                {"\x12pe\x12" + left + "x\r", valPrompt + "Inserting key:val xpear:7\nxpear:7, pear:7, \n"}}},
         Typed{"CtrlDInsideALineDeletesUnderTheCursor", "C.UTF-8",
               {{"pear" + left + left + "\x04" + ctrlE + " 1\r", valPrompt + "Inserting key:val per:1\nper:1, \n"}}},
+        // Tab inside a word completes the part before the cursor: no space before what
+        // follows, and what follows already is moved over, not typed again.
+        Typed{"TabInsideAWordAddsNoSpace", "C.UTF-8",
+              {{"banana 1\r", ""},
+               {"baXYZ" + left + left + left + "\t" + ctrlE + " 2\r",
+                valPrompt + "Inserting key:val bananaXYZ:2\nbananaXYZ:2, banana:1, \n"}}},
+        Typed{"TabMovesOverWhatFollowsAlready", "C.UTF-8",
+              {{"fig 3\r", ""},
+               {"fig" + left + left + "\t ?\r", valPrompt + "Found key fig with value == 3\nfig:3, \n"}}},
         // Ctrl-D inside a line deletes; only on an empty line does it end the input.
         Typed{"CtrlDAtTheEndOfALineEndsNothing", "C.UTF-8",
               {{"pear 7\x04\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}}),

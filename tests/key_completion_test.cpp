@@ -66,6 +66,31 @@ TEST(CompleteWord, LeavesOutKeysALineCannotHold)
     EXPECT_TRUE(completeWord("k", {withNul}).candidates.empty());
 }
 
+TEST(PlaceCompletion, InsideAWordAddsNoSpaceAndSkipsWhatIsThereAlready)
+{
+    struct Case {
+        std::string_view addition;
+        std::string_view afterCursor;
+        std::size_t skip;
+        std::string_view insert;
+    };
+    const Case cases[] = {
+        {"nana ", "", 0, "nana "},        // at the line's end: the word and a space
+        {"nana ", " 5", 0, "nana "},      // before a separator: the same
+        {"nana ", "XYZ", 0, "nana"},      // "ba|XYZ": inside a word, no space
+        {"ig ", "ig", 2, ""},             // "f|ig": what follows is the completion itself
+        {"ig ", "ig 5", 2, ""},           // "f|ig 5": moved over; the space is there already
+        {"igs ", "ig", 2, "s"},           // part of it is there: the rest goes in
+        {"p", "ple", 1, ""},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa8", 0, "\xc3\xa9t\xc3\xa9"},  // é and è share a byte
+    };
+    for (const Case& c : cases) {
+        const TabEdit edit = placeCompletion(c.addition, c.afterCursor);
+        EXPECT_EQ(edit.skip, c.skip) << c.addition << " before " << c.afterCursor;
+        EXPECT_EQ(edit.insert, c.insert) << c.addition << " before " << c.afterCursor;
+    }
+}
+
 TEST(WholeCharacters, CutsOnlyAnUnfinishedLastCharacter)
 {
     EXPECT_EQ(wholeCharacters("ab"), "ab");
