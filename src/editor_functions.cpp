@@ -10,8 +10,10 @@
 #include "paste_reader.h"
 #include "symbol_table.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,7 +75,7 @@ unsigned char insertPaste(EditorState& state)
 
 unsigned char completeKey(EditorState& state)
 {
-    const TabPresses::Place now = state.place();
+    const LinePlace now = state.place();
     std::vector<std::string_view> keys;
     for (const Node* node = state.table ? state.table->first() : nullptr; node;
          node = node->next.get()) {
@@ -128,7 +130,7 @@ unsigned char searchHistory(EditorState& state, bool older)
     // The keys go into the search until one that is not the search's ends it and then acts
     // as itself; Ctrl-G puts the line back as it was. The search's prompt and line take the
     // place of the line's own, drawn whole.
-    const TabPresses::Place before = state.place();
+    const LinePlace before = state.place();
     const std::wstring linePrompt = state.prompt;
     state.searching = true;
     HistorySearch found(historyLines(state.history), before.line, before.cursor,
@@ -170,4 +172,82 @@ unsigned char searchHistory(EditorState& state, bool older)
     state.searching = false;
     state.prompt = linePrompt;
     return CC_EOF;
+}
+
+unsigned char moveByWord(EditorState& state, bool forward)
+{
+    const LinePlace now = state.place();
+    const std::size_t to =
+        forward ? wordEndAfter(now.line, now.cursor) : wordStartBefore(now.line, now.cursor);
+    el_cursor(state.el, static_cast<int>(to) - static_cast<int>(now.cursor));
+    return CC_CURSOR;
+}
+
+unsigned char kill(EditorState& state, Kill (*how)(const LinePlace&))
+{
+    Kill done = how(state.place());
+    if (done.killed.empty()) {
+        return CC_ERROR;
+    }
+    state.killed = std::move(done.killed);
+    return state.setLine(done.after) ? CC_REFRESH : CC_EOF;
+}
+
+unsigned char yank(EditorState& state)
+{
+    if (state.killed.empty()) {
+        return CC_ERROR;
+    }
+    return state.insertText(state.killed) ? CC_REFRESH : CC_EOF;
+}
+
+unsigned char transposeWordsKey(EditorState& state)
+{
+    const LinePlace now = state.place();
+    const LinePlace swapped = transposeWords(now);
+    if (swapped == now) {
+        return CC_ERROR;
+    }
+    return state.setLine(swapped) ? CC_REFRESH : CC_EOF;
+}
+
+unsigned char insertLastWord(EditorState& state)
+{
+    HistEventW event;
+    if (history_w(state.history, &event, H_FIRST) != 0) {
+        return CC_ERROR;
+    }
+    const std::wstring word = lastWordOf(event.str);
+    return word.empty() ? CC_ERROR : state.insertText(word) ? CC_REFRESH : CC_EOF;
+}
+
+unsigned char historyEnd(EditorState& state, bool first)
+{
+    // The oldest line of the run, H_LAST to libedit; Alt-> goes back to the line that was
+    // being edited, as it was when Alt-< left it.
+    if (!first) {
+        if (!state.beforeFirst) {
+            return CC_ERROR;
+        }
+        const LinePlace back = *std::exchange(state.beforeFirst, std::nullopt);
+        return state.setLine(back) ? CC_REFRESH : CC_EOF;
+    }
+    HistEventW event;
+    if (history_w(state.history, &event, H_LAST) != 0) {
+        return CC_ERROR;
+    }
+    const std::wstring oldest = event.str;
+    if (!state.beforeFirst) {
+        state.beforeFirst = state.place();
+    }
+    return state.setLine(oldest, oldest.size()) ? CC_REFRESH : CC_EOF;
+}
+
+unsigned char undoKey(EditorState& state)
+{
+    const std::optional<LinePlace> then = state.undo.undo(state.place());
+    if (!then) {
+        return CC_ERROR;
+    }
+    return state.setLine(*then) ? CC_REFRESH : CC_EOF;
 }

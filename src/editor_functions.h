@@ -2,6 +2,8 @@
 // state and returns what libedit is to do next (one of its CC_ codes).
 #pragma once
 
+#include "line_edits.h"
+
 struct EditorState;
 
 // The text between bracketed paste's marks goes into the line as typed.
@@ -12,3 +14,13 @@ unsigned char completeKey(EditorState& state);
 unsigned char endOrDelete(EditorState& state);
 // Ctrl-R (`older`) and Ctrl-S: searches the lines of this run for what is typed.
 unsigned char searchHistory(EditorState& state, bool older);
+
+// readline's commands beyond libedit's: word motion, the kills and Ctrl-Y, Alt-t, Alt-.,
+// Alt-< and Alt->, and undo.
+unsigned char moveByWord(EditorState& state, bool forward);
+unsigned char kill(EditorState& state, Kill (*how)(const LinePlace&));
+unsigned char yank(EditorState& state);
+unsigned char transposeWordsKey(EditorState& state);
+unsigned char insertLastWord(EditorState& state);
+unsigned char historyEnd(EditorState& state, bool first);
+unsigned char undoKey(EditorState& state);

@@ -18,8 +18,24 @@ constexpr Binding fixedBindings[] = {
     {L"^@", L"em-set-mark"},
     {L"^R", L"symtab-search-older"},
     {L"^S", L"symtab-search-newer"},
-    {L"^U", L"vi-kill-line-prev"},  // back to the start of the line only, as in readline
     {L"^D", L"symtab-eof-or-delete"},
+    // readline's kills, which Ctrl-Y puts back, and its word keys, which stop at punctuation;
+    // Ctrl-W goes back to whitespace.
+    {L"^U", L"symtab-kill-to-start"},
+    {L"^K", L"symtab-kill-to-end"},
+    {L"^W", L"symtab-kill-back-to-space"},
+    {L"^Y", L"symtab-yank"},
+    {L"\033d", L"symtab-kill-word-after"},
+    {L"\033^?", L"symtab-kill-word-before"},
+    {L"\033^H", L"symtab-kill-word-before"},
+    {L"\033b", L"symtab-word-back"},
+    {L"\033f", L"symtab-word-forward"},
+    {L"\033t", L"symtab-transpose-words"},
+    {L"\033.", L"symtab-last-word"},
+    {L"\033<", L"symtab-history-first"},
+    {L"\033>", L"symtab-history-last"},
+    {L"^_", L"symtab-undo"},
+    {L"^X^U", L"symtab-undo"},
     {L"\033[200~", L"symtab-paste"},  // the start of a bracketed paste
     // Home, End and Delete as the common terminals send them.
     {L"\033[H", L"ed-move-to-beg"},
@@ -31,10 +47,10 @@ constexpr Binding fixedBindings[] = {
     {L"\033[4~", L"ed-move-to-end"},
     {L"\033[8~", L"ed-move-to-end"},
     {L"\033[3~", L"ed-delete-next-char"},
-    {L"\033[1;5C", L"em-next-word"},
-    {L"\033[1;5D", L"ed-prev-word"},
-    {L"\033Oc", L"em-next-word"},  // Ctrl-Right and Ctrl-Left as rxvt sends them
-    {L"\033Od", L"ed-prev-word"},
+    {L"\033[1;5C", L"symtab-word-forward"},  // Ctrl-Right and Ctrl-Left, as xterm and rxvt
+    {L"\033[1;5D", L"symtab-word-back"},     // send them
+    {L"\033Oc", L"symtab-word-forward"},
+    {L"\033Od", L"symtab-word-back"},
     // Keys that would open libedit's ':' command line, which throws the typed line away.
     {L"\033x", L"symtab-ignore"},
     {L"\033X", L"symtab-ignore"},
@@ -117,23 +133,10 @@ std::vector<std::wstring> ignoredKeys()
     return keys;
 }
 
-bool bindEditorKeys(EditLine* el, const EditorFunctions& functions,
+bool bindEditorKeys(EditLine* el, std::span<const AddedFunction> functions,
                     const std::vector<std::wstring>& terminalKeys)
 {
-    struct Added {
-        const wchar_t* name;
-        const wchar_t* help;
-        unsigned char (*function)(EditLine*, int);
-    };
-    const Added added[] = {
-        {L"symtab-complete", L"Complete a key from the table", functions.complete},
-        {L"symtab-eof-or-delete", L"End input or delete a character", functions.endOrDelete},
-        {L"symtab-paste", L"Insert pasted text as typed", functions.paste},
-        {L"symtab-ignore", L"Ignore a key", functions.ignore},
-        {L"symtab-search-older", L"Search older lines for what is typed", functions.searchOlder},
-        {L"symtab-search-newer", L"Search newer lines for what is typed", functions.searchNewer},
-    };
-    for (const Added& function : added) {
+    for (const AddedFunction& function : functions) {
         if (el_wset(el, EL_ADDFN, function.name, function.help, function.function) != 0) {
             return false;  // binding to a function that is not there would crash
         }

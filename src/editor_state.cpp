@@ -30,7 +30,7 @@ EditorState::EditorState()
 {
 }
 
-TabPresses::Place EditorState::place() const
+LinePlace EditorState::place() const
 {
     const LineInfoW* info = el_wline(el);
     return {std::wstring(info->buffer, static_cast<std::size_t>(info->lastchar - info->buffer)),
@@ -68,7 +68,7 @@ bool EditorState::insertText(std::wstring_view text)
 
 bool EditorState::setLine(const std::wstring& text, std::size_t cursor)
 {
-    const TabPresses::Place now = place();
+    const LinePlace now = place();
     el_cursor(el, static_cast<int>(now.line.size() - now.cursor));
     el_wdeletestr(el, static_cast<int>(now.line.size()));
     if (!insertText(text)) {
@@ -85,7 +85,7 @@ void EditorState::goBackToLineStart() const
     for (const wchar_t c : prompt) {
         column += columnsOf(c);
     }
-    const TabPresses::Place now = place();
+    const LinePlace now = place();
     for (std::size_t i = 0; i < now.cursor; ++i) {
         column += columnsOf(now.line[i]);
     }

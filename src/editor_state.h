@@ -3,12 +3,14 @@
 #pragma once
 
 #include "key_completion.h"
+#include "line_edits.h"
 #include "typed_input.h"
 #include "typed_keys.h"
 
 #include <histedit.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,15 +32,19 @@ struct EditorState {
     bool searching = false;  // a search stands there
     bool pasteGoesOn = false;
     bool outOfMemory = false;
+    std::wstring killed;                   // what Ctrl-Y puts back
+    UndoHistory undo;                      // of the line being edited
+    std::optional<LinePlace> beforeFirst;  // the line Alt-> goes back to after Alt-<
 
     // The line's text and cursor, and its length alone.
-    TabPresses::Place place() const;
+    LinePlace place() const;
     std::size_t lineLength() const;
     // Inserts `text` at the cursor, NULs included; false, and outOfMemory set, when the line
     // cannot grow.
     bool insertText(std::wstring_view text);
     // Makes the line `text`, the cursor at `cursor`.
     bool setLine(const std::wstring& text, std::size_t cursor);
+    bool setLine(const LinePlace& to) { return setLine(to.line, to.cursor); }
 
     // Goes back to the line's first row, clears the screen from there, makes `change`, and
     // draws the prompt and the line again, whole.

@@ -2,6 +2,8 @@
 // that completion is tested without a terminal.
 #pragma once
 
+#include "line_place.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -39,12 +41,7 @@ TabEdit placeCompletion(std::string_view addition, std::string_view afterCursor)
 // candidates.
 class TabPresses {
 public:
-    // The line's text and its cursor.
-    struct Place {
-        std::wstring line;
-        std::size_t cursor = 0;
-        bool operator==(const Place&) const = default;
-    };
+    using Place = LinePlace;
     enum class Action { bell, insert, list };
 
     // A Tab pressed with `completion` for the word before the cursor, the line at `now`.

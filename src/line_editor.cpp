@@ -63,7 +63,11 @@ int readCharacter(EditLine* el, wchar_t* c)
     if (!state.input.next(*c)) {
         return state.input.end() == TypedInput::End::input ? 0 : -1;
     }
-    state.insertCheck.handingOver(*c, state.lineLength());
+    const bool startsAKey = state.insertCheck.atKeyStart();
+    const bool typing = state.insertCheck.handingOver(*c, state.lineLength());
+    if (startsAKey) {
+        state.undo.beforeKey(state.place(), typing);
+    }
     return 1;
 }
 
@@ -73,6 +77,43 @@ unsigned char endOrDeleteKey(EditLine* el, int) { return endOrDelete(stateOf(el)
 unsigned char ignoreKey(EditLine*, int) { return CC_NORM; }
 unsigned char searchOlder(EditLine* el, int) { return searchHistory(stateOf(el), true); }
 unsigned char searchNewer(EditLine* el, int) { return searchHistory(stateOf(el), false); }
+unsigned char wordBack(EditLine* el, int) { return moveByWord(stateOf(el), false); }
+unsigned char wordForward(EditLine* el, int) { return moveByWord(stateOf(el), true); }
+unsigned char killToStartKey(EditLine* el, int) { return kill(stateOf(el), killToStart); }
+unsigned char killToEndKey(EditLine* el, int) { return kill(stateOf(el), killToEnd); }
+unsigned char killBackToSpaceKey(EditLine* el, int) { return kill(stateOf(el), killBackToSpace); }
+unsigned char killWordAfterKey(EditLine* el, int) { return kill(stateOf(el), killWordAfter); }
+unsigned char killWordBeforeKey(EditLine* el, int) { return kill(stateOf(el), killWordBefore); }
+unsigned char yankKey(EditLine* el, int) { return yank(stateOf(el)); }
+unsigned char transpose(EditLine* el, int) { return transposeWordsKey(stateOf(el)); }
+unsigned char lastWord(EditLine* el, int) { return insertLastWord(stateOf(el)); }
+unsigned char historyFirst(EditLine* el, int) { return historyEnd(stateOf(el), true); }
+unsigned char historyLast(EditLine* el, int) { return historyEnd(stateOf(el), false); }
+unsigned char undoLast(EditLine* el, int) { return undoKey(stateOf(el)); }
+
+// The editor's own functions, by the names its key bindings use. A plain array: nothing is
+// allocated before main, where running out of memory could not be reported.
+constexpr AddedFunction addedFunctions[] = {
+    {L"symtab-complete", L"Complete a key from the table", &complete},
+    {L"symtab-eof-or-delete", L"End input or delete a character", &endOrDeleteKey},
+    {L"symtab-paste", L"Insert pasted text as typed", &paste},
+    {L"symtab-ignore", L"Ignore a key", &ignoreKey},
+    {L"symtab-search-older", L"Search older lines for what is typed", &searchOlder},
+    {L"symtab-search-newer", L"Search newer lines for what is typed", &searchNewer},
+    {L"symtab-word-back", L"Back to the start of a word", &wordBack},
+    {L"symtab-word-forward", L"Past the end of a word", &wordForward},
+    {L"symtab-kill-to-start", L"Delete back to the start of the line", &killToStartKey},
+    {L"symtab-kill-to-end", L"Delete to the end of the line", &killToEndKey},
+    {L"symtab-kill-back-to-space", L"Delete back to whitespace", &killBackToSpaceKey},
+    {L"symtab-kill-word-after", L"Delete the word after the cursor", &killWordAfterKey},
+    {L"symtab-kill-word-before", L"Delete the word before the cursor", &killWordBeforeKey},
+    {L"symtab-yank", L"Put back what was deleted last", &yankKey},
+    {L"symtab-transpose-words", L"Swap the words around the cursor", &transpose},
+    {L"symtab-last-word", L"Insert the last word of the previous line", &lastWord},
+    {L"symtab-history-first", L"The first line of the history", &historyFirst},
+    {L"symtab-history-last", L"Back to the line being edited", &historyLast},
+    {L"symtab-undo", L"Undo the last change to the line", &undoLast},
+};
 
 // The character set the environment names, so that UTF-8 keys are edited as characters; where
 // it names none (the C or POSIX locale, as in many containers), UTF-8, as python3 does. Bytes
@@ -113,9 +154,7 @@ bool setUp(EditorState& state)
            el_wset(el, EL_SETTY, L"-x", L"-icanon", L"-echo", L"-iexten",
                    static_cast<wchar_t*>(nullptr)) == 0 &&
            el_wset(el, EL_SETTY, L"-q", L"+isig", static_cast<wchar_t*>(nullptr)) == 0;
-    const EditorFunctions functions{&complete,  &endOrDeleteKey, &paste,
-                                    &ignoreKey, &searchOlder,    &searchNewer};
-    return done && bindEditorKeys(el, functions, terminalKeys);
+    return done && bindEditorKeys(el, addedFunctions, terminalKeys);
 }
 
 // Whether libedit put the terminal in its modes as it should. When it could not read them as
@@ -191,6 +230,8 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     EditorState& e = *editor;
     const std::string unfinished = out.takeUnfinishedLine();
     e.shownPrompt = std::string(nextPrompt(unfinished, e.shownPrompt, e.lastLineBlank));
+    e.undo.clear();  // a new line
+    e.beforeFirst.reset();
     e.prompt = decodeBytes(e.shownPrompt);
     if (out.error() != 0) {
         return endInput(0);  // nothing more can be shown to whoever is typing

@@ -28,6 +28,8 @@ public:
     // a digit of a count (Escape and digits) nor the key after one, and not quoted by Ctrl-V,
     // which a count before it may make insert nothing.
     bool onlyInserts(wchar_t c);
+    // Whether the next character begins a key: nothing before it is waiting for more.
+    bool atKeyStart() const noexcept { return state == State::start; }
 
 private:
     enum class State { start, afterLeadIn, inSequence, inCount, quoted } state = State::start;
@@ -41,14 +43,17 @@ public:
     // Before the next character: false when the one handed over last could only go into the
     // line, and the line, now `length` long, did not grow.
     bool lineGrew(std::size_t length) const { return !before || length > *before; }
-    // `c` is handed over now, the line `length` long.
-    void handingOver(wchar_t c, std::size_t length)
+    // `c` is handed over now, the line `length` long. True when it only inserts itself.
+    bool handingOver(wchar_t c, std::size_t length)
     {
         before.reset();
         if (follower.onlyInserts(c)) {
             before = length;
         }
+        return before.has_value();
     }
+    // Whether the next character begins a key.
+    bool atKeyStart() const noexcept { return follower.atKeyStart(); }
 
 private:
     InsertFollower follower;
