@@ -23,29 +23,43 @@ Wakeups flags;
 constexpr std::string_view pasteOn = "\033[?2004h";
 constexpr std::string_view pasteOff = "\033[?2004l";
 
-// How a control sequence goes out when the terminal takes no more output: dropped, or in
-// place of the output still queued for it, which a forced end does not wait for.
-enum class WhenBlocked { drop, discardQueued };
+// How a control sequence goes out when the terminal takes no more output: dropped; in place
+// of the output still queued for it, which a forced end does not wait for; or once the
+// terminal takes it, at the end of a run, which waits for the output to drain anyway.
+enum class WhenBlocked { drop, discardQueued, wait };
 
-// Writes a control sequence to the terminal without ever waiting: this runs in signal
+// Writes all of `sequence`, or as much as the terminal takes at once unless `wait`.
+bool writeWhole(std::string_view sequence) noexcept
+{
+    while (!sequence.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, sequence.data(), sequence.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        sequence.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes a control sequence to the terminal. Only `wait` may block: the others run in signal
 // handlers too, where a terminal that nobody reads must not stop the way out.
 void writeControl(std::string_view sequence, WhenBlocked whenBlocked = WhenBlocked::drop) noexcept
 {
+    if (whenBlocked == WhenBlocked::wait) {
+        writeWhole(sequence);
+        return;
+    }
     const int status = fcntl(STDOUT_FILENO, F_GETFL);
     if (status < 0) {
         return;
     }
     fcntl(STDOUT_FILENO, F_SETFL, status | O_NONBLOCK);
-    const auto writeWhole = [sequence] {
-        ssize_t written = 0;
-        while ((written = ::write(STDOUT_FILENO, sequence.data(), sequence.size())) < 0 &&
-               errno == EINTR) {
-        }
-        return written == static_cast<ssize_t>(sequence.size());
-    };
-    if (!writeWhole() && whenBlocked == WhenBlocked::discardQueued) {
+    if (!writeWhole(sequence) && whenBlocked == WhenBlocked::discardQueued) {
         tcflush(STDOUT_FILENO, TCOFLUSH);  // a part written just now goes with the rest
-        writeWhole();
+        writeWhole(sequence);
     }
     fcntl(STDOUT_FILENO, F_SETFL, status);
 }
@@ -142,7 +156,9 @@ void putBack() noexcept
 
 int release() noexcept
 {
-    const int failure = restoreModes(WhenBlocked::drop);
+    // Paste off waits for a terminal that takes no output now; the handlers stay in place,
+    // so that a second stop signal still forces it out in place of what is queued.
+    const int failure = restoreModes(WhenBlocked::wait);
     setForcedEndHook(nullptr);
     pasteMarked = 0;
     haveOriginalModes = 0;  // given back for good: nothing more to put back

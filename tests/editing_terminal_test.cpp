@@ -196,6 +196,31 @@ TEST_F(SessionTerminal, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBa
     EXPECT_EQ(run.out.substr(lastMark), "\x1b[?2004l");
 }
 
+TEST_F(SessionTerminal, BracketedPasteGoesOffOnceTheTerminalTakesOutputAgain)
+{
+    // Ctrl-S holds the terminal's output, so paste off cannot go out as the run ends: it waits
+    // for Ctrl-Q, as the rest of the output does, also after a Ctrl-C that asks the run to end.
+    for (const bool interrupted : {false, true}) {
+        EditingSession session;
+        Child& child = session.child;
+        child.send("\x13");  // taken by the terminal itself, before any key after it
+        child.send("\x04");
+        child.awaitBlockedOnOutput();
+        if (interrupted) {
+            child.signal(SIGINT);
+            child.awaitDelivery(SIGINT);
+            child.awaitBlockedOnOutput();
+        }
+        child.send("\x11");
+        const Finished run = child.wait(std::chrono::seconds(60));
+        EXPECT_TRUE(interrupted ? run.killedBy(SIGINT) : run.exitedWith(0))
+            << interrupted << ": " << run.waitStatus;
+        const std::size_t lastMark = run.out.rfind("\x1b[?2004");
+        ASSERT_NE(lastMark, std::string::npos) << interrupted;
+        EXPECT_EQ(run.out.substr(lastMark), "\x1b[?2004l\r\n") << interrupted;  // then the end
+    }
+}
+
 TEST_F(SessionTerminal, AFailureToPutTheModesBackAtTheEndIsReported)
 {
     // Setting the modes back fails: once with EINTR, which is tried again, or for good.
