@@ -6,6 +6,7 @@
 #include "editor_state.h"
 #include "history_search.h"
 #include "key_completion.h"
+#include "listing_pager.h"
 #include "line_bytes.h"
 #include "paste_reader.h"
 #include "symbol_table.h"
@@ -18,25 +19,64 @@
 
 namespace {
 
-// Asks on a line of its own and waits for a yes or a no, ringing the bell at other keys.
-// The end of input, or a signal that ends the run, counts as no.
-bool userSaysYes(EditorState& state, const std::string& question)
+// Waits for a key that answers what stands on the screen, ringing the bell at the others.
+// The end of input, or a signal that ends the run, gives `ended`.
+template <typename Reply>
+Reply awaitAnswer(EditorState& state, Reply (*answerOf)(wchar_t), Reply ended)
 {
     state.asking = true;
-    show("\n" + question);
     wchar_t c = 0;
-    Answer answer = Answer::neither;
-    while (answer == Answer::neither && state.input.next(c)) {
-        answer = answerTo(c);
-        if (answer == Answer::neither) {
+    Reply answer = Reply::neither;
+    while (answer == Reply::neither && state.input.next(c)) {
+        answer = answerOf(c);
+        if (answer == Reply::neither) {
             show("\a");
         }
     }
     state.asking = false;
-    if (answer != Answer::yes) {
-        show("\n");
+    return answer == Reply::neither ? ended : answer;
+}
+
+// Asks on a line of its own and waits for a yes or a no.
+bool userSaysYes(EditorState& state, const std::string& question)
+{
+    show("\n" + question);
+    if (awaitAnswer(state, &answerTo, Answer::no) == Answer::yes) {
+        return true;
     }
-    return answer == Answer::yes;
+    show("\n");
+    return false;
+}
+
+// Shows the listing's rows a screen at a time, with "--More--" on the last row of each
+// screen until it is answered; the row it took is then used again.
+void showPaged(EditorState& state, std::string_view listing)
+{
+    std::vector<std::string_view> rows;
+    std::vector<std::size_t> heights;
+    const std::size_t width = screenWidth();
+    for (std::size_t start = 0; start < listing.size();) {
+        const std::size_t end = listing.find('\n', start) + 1;  // each row ends in one
+        rows.push_back(listing.substr(start, end - start));
+        heights.push_back(rowsTaken(columnsShown(rows.back().substr(0, end - start - 1)), width));
+        start = end;
+    }
+    ListingPager pager(std::move(heights), screenHeight());
+    const std::string erase = "\r" + std::string(morePrompt.size(), ' ') + "\r";
+    std::size_t at = 0;
+    while (!pager.done()) {
+        std::string page;
+        for (const std::size_t last = at + pager.next(); at < last; ++at) {
+            page += rows[at];
+        }
+        show(page);
+        if (pager.done()) {
+            return;
+        }
+        show(morePrompt);
+        pager.answer(awaitAnswer(state, &moreAnswerTo, MoreAnswer::stop));
+        show(erase);
+    }
 }
 
 // The lines of this run, newest first.
@@ -104,9 +144,8 @@ unsigned char completeKey(EditorState& state)
         return CC_REDISPLAY;  // the prompt and the line again, below the question
     }
     // Below the line, which is drawn again after it.
-    std::string listing(1, '\n');
-    listing += candidateListing(completion.candidates, screenWidth(), &columnsShown);
-    show(listing);
+    show("\n");
+    showPaged(state, candidateListing(completion.candidates, screenWidth(), &columnsShown));
     return CC_REDISPLAY;
 }
 

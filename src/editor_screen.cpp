@@ -32,13 +32,30 @@ std::size_t columnsShown(std::string_view bytes)
     return columns;
 }
 
-std::size_t screenWidth()
+namespace {
+
+// The terminal's size, with readline's 80 by 24 for what cannot be told.
+winsize screenSize()
 {
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
-        return 80;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+        size = {};
     }
-    return size.ws_col;
+    size.ws_col = size.ws_col == 0 ? 80 : size.ws_col;
+    size.ws_row = size.ws_row == 0 ? 24 : size.ws_row;
+    return size;
+}
+
+}  // namespace
+
+std::size_t screenWidth()
+{
+    return screenSize().ws_col;
+}
+
+std::size_t screenHeight()
+{
+    return screenSize().ws_row;
 }
 
 void show(std::string_view text)

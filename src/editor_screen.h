@@ -23,6 +23,14 @@ inline std::size_t rowsAboveCursor(std::size_t cursorColumn, std::size_t screenW
     return screenWidth == 0 ? 0 : cursorColumn / screenWidth;
 }
 
+// The screen rows that a row of text `columns` wide takes on a screen `screenWidth` wide,
+// wrapping at its edge: at least one.
+inline std::size_t rowsTaken(std::size_t columns, std::size_t screenWidth)
+{
+    return screenWidth == 0 || columns <= screenWidth ? 1
+                                                      : (columns + screenWidth - 1) / screenWidth;
+}
+
 // The bytes that take the cursor from `cursorColumn` columns into a line to the line's first
 // column, and clear the screen from there, on a screen `screenWidth` wide. The rows are counted
 // at that width, as a terminal that re-wraps its lines when its width changes (tmux, and most
@@ -36,5 +44,7 @@ std::size_t columnsShown(std::string_view bytes);
 
 // The terminal's width in columns, 80 when it cannot be told.
 std::size_t screenWidth();
+// The terminal's height in rows, 24 when it cannot be told.
+std::size_t screenHeight();
 // Writes `text` to the terminal through the editor's stream, at once.
 void show(std::string_view text);

@@ -126,7 +126,8 @@ Child::Child(const Spawn& spawn)
             EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
         }
         int terminal = -1;
-        winsize size{24, spawn.columns, 0, 0};
+        rows = spawn.rows;
+        winsize size{rows, spawn.columns, 0, 0};
         pid = ::forkpty(&terminal, nullptr, nullptr, spawn.columns != 0 ? &size : nullptr);
         EXPECT_GE(pid, 0);
         if (pid == 0) {
@@ -207,7 +208,7 @@ void Child::send(std::string_view bytes)
 
 void Child::resize(unsigned short columns)
 {
-    const winsize size{24, columns, 0, 0};
+    const winsize size{rows, columns, 0, 0};
     ASSERT_EQ(::ioctl(input, TIOCSWINSZ, &size), 0);
 }
 

@@ -35,6 +35,7 @@ struct Spawn {
     bool nonBlockingOutput = false; // standard output is made O_NONBLOCK before the program
     std::vector<int> blockedSignals; // blocked in the program's signal mask from the start
     unsigned short columns = 0;     // on a terminal: its width from the start (0: unset)
+    unsigned short rows = 24;       // on a terminal with a width: its height
 };
 
 // The environment settings that preload the fault-injection library with `faults`.
@@ -99,7 +100,7 @@ public:
     // Waits until a child on a terminal has put it in raw mode (ICANON off), as an editor
     // does once it is ready for keys; keys typed earlier meet the terminal's line handling.
     void awaitRawMode(std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Gives the terminal a new width; the kernel tells the program by SIGWINCH.
+    // Gives the terminal a new width, its height kept; the kernel tells the program by SIGWINCH.
     void resize(unsigned short columns);
     // Types as much of `bytes` as the terminal or pipe takes without waiting; returns how much.
     std::size_t sendWhatFits(std::string_view bytes);
@@ -111,6 +112,7 @@ private:
     int input = -1;
     int output = -1;
     int errors = -1;
+    unsigned short rows = 24;
     std::string unread;
     Finished result;
 };

@@ -128,6 +128,79 @@ TEST_F(SessionCompletion, TheListingFollowsTheScreensWidth)
         onTerminal("\nkey00001  key00003  key00005\nkey00002  key00004  key00006\n"));
 }
 
+TEST_F(SessionCompletion, AListingLongerThanTheScreenStopsAtMore)
+{
+    // Keys of 44 bytes take a row each at 80 columns: 30 rows on a screen of 10 show 9 at a
+    // time, with "--More--" on the tenth row.
+    EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
+    const std::string tail(40, 'x');
+    insertKeys(session, 30, tail);
+    const auto row = [&tail](int i) {
+        return "k" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + tail + "\r\n";
+    };
+    const auto screen = [&](int first, int last, const std::string& seen) {
+        for (int i = first; i <= last; ++i) {
+            EXPECT_NE(seen.find(row(i)), std::string::npos) << "row " << i << " in " << seen;
+        }
+        EXPECT_EQ(seen.find(row(last + 1)), std::string::npos) << "row " << last + 1;
+    };
+    const std::string more = "--More--";
+    const std::string erased = "\r" + std::string(more.size(), ' ') + "\r";
+    session.child.send("k\t\t");
+    screen(0, 8, session.child.readUntilContaining(more));
+    session.child.send("\r");  // one row more
+    screen(9, 9, session.child.readUntilContaining(erased + row(9) + more));
+    session.child.send("x");  // answers nothing
+    session.child.readUntilContaining("\a");
+    session.child.send(" ");  // a screen more
+    const std::string next = session.child.readUntilContaining(erased + row(10));
+    screen(10, 18, next + session.child.readUntilContaining(more));
+    session.child.send(" ");
+    session.child.readUntilContaining(more);
+    session.child.send(" ");  // the last two rows, and the line again, with no question
+    const std::string last = session.child.readUntilContaining(row(29));
+    EXPECT_NE(last.find(row(28)), std::string::npos) << last;
+    EXPECT_EQ(session.child.readUntilContaining(keyPrompt + "k0").find(more), std::string::npos);
+    // Stopped by q, or n, Delete or Ctrl-G, the listing gives way to the prompt and the line.
+    for (const std::string stop : {"q", "n", "\x7f", "\x07"}) {
+        session.child.send("\t");
+        session.child.readUntilContaining(more);
+        session.child.send(stop);
+        const std::string after = session.child.readUntilContaining(keyPrompt + "k0");
+        EXPECT_TRUE(after.starts_with(erased)) << after;
+        EXPECT_EQ(after.find(row(9)), std::string::npos) << after;
+    }
+    session.child.send("00" + tail + " ?\r");
+    session.child.readUntilContaining(
+        onTerminal(valPrompt + "Found key k000" + tail + " with value == 1\n"));
+}
+
+TEST_F(SessionCompletion, AKeyWiderThanTheScreenTakesTheRowsItWrapsTo)
+{
+    // Keys of 90 bytes take two rows each at 80 columns: four fill eight of the nine rows.
+    EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
+    const std::string tail(86, 'x');
+    insertKeys(session, 12, tail);
+    session.child.send("k\t\t");
+    const std::string first = session.child.readUntilContaining("--More--");
+    EXPECT_NE(first.find("k003" + tail + "\r\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("k004"), std::string::npos) << first;
+}
+
+TEST_F(SessionCompletion, ASignalAtMoreEndsTheRunWithNoMoreOfTheListing)
+{
+    EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
+    insertKeys(session, 30, std::string(40, 'x'));  // a row each
+    session.child.send("k\t\t");
+    session.child.readUntilContaining("--More--");
+    session.child.awaitBlockedIn(SYS_ppoll);
+    session.child.signal(SIGTERM);
+    const Finished run = session.child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.killedBy(SIGTERM)) << run.waitStatus;
+    EXPECT_EQ(run.out.find("k009" + std::string(40, 'x') + "\r\n"), std::string::npos)
+        << "the tenth row";
+}
+
 TEST_F(SessionCompletion, AResizeWhileTheQuestionStandsLeavesItStanding)
 {
     EditingSession session;
@@ -147,7 +220,7 @@ TEST_F(SessionCompletion, ResizesWhileTheListingWaitsForTheTerminalLoseNoneOfIt)
     // 300 keys of 250 bytes listed to a terminal nobody reads: the listing, one key a row and
     // longer than the terminal holds, blocks, and the window changes size six times meanwhile.
     // When the terminal is read again, every key is there.
-    EditingSession session;
+    EditingSession session("C.UTF-8", {.columns = 80, .rows = 2000});  // all on one screen
     const std::string tail(246, 'x');
     insertKeys(session, 300, tail);
     session.child.send("k\t\t");

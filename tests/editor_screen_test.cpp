@@ -43,6 +43,21 @@ TEST(RowsAboveCursor, CountsWholeRowsBeforeTheCursor)
     }
 }
 
+TEST(RowsTaken, WrapsAtTheScreensEdgeAndTakesAtLeastOneRow)
+{
+    struct Case {
+        std::size_t columns;
+        std::size_t width;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {0, 80, 1}, {80, 80, 1}, {81, 80, 2}, {160, 80, 2}, {161, 80, 3}, {250, 80, 4}, {9, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rowsTaken(c.columns, c.width), c.rows) << c.columns << " in " << c.width;
+    }
+}
+
 TEST(BackToLineStart, GoesUpTheRowsBeforeTheCursorAtTheScreensWidth)
 {
     struct Case {
