@@ -195,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         // at punctuation, their kills put back by Ctrl-Y.
         Typed{"CtrlUnderscoreUndoesTheTyping", "C.UTF-8",
               {{"abc\x1f" "k 1\r", valPrompt + "Inserting key:val k:1\nk:1, \n"}}},
+        Typed{"UndoOnANewLineHasNothingToTakeBack", "C.UTF-8",
+              {{"a 1\r", ""}, {"\x1f" "b 2\r", valPrompt + "Inserting key:val b:2\nb:2, a:1, \n"}}},
         Typed{"CtrlXCtrlUUndoesAKill", "C.UTF-8",
               {{"ab cd\x17\x18\x15 1\r", valPrompt + "Inserting key:val ab:0\nab:0, \n"}}},
         Typed{"AltTSwapsTwoWords", "C.UTF-8",
