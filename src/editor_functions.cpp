@@ -62,7 +62,9 @@ void showPaged(EditorState& state, std::string_view listing)
         start = end;
     }
     ListingPager pager(std::move(heights), screenHeight());
-    const std::string erase = "\r" + std::string(morePrompt.size(), ' ') + "\r";
+    std::string erase(morePrompt.size() + 2, ' ');  // "--More--" blanked, between two "\r"
+    erase.front() = '\r';
+    erase.back() = '\r';
     std::size_t at = 0;
     while (!pager.done()) {
         std::string page;
