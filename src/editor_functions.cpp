@@ -11,6 +11,7 @@
 #include "paste_reader.h"
 #include "symbol_table.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,9 +57,10 @@ void showPaged(EditorState& state, std::string_view listing)
     std::vector<std::size_t> heights;
     const std::size_t width = screenWidth();
     for (std::size_t start = 0; start < listing.size();) {
-        const std::size_t end = listing.find('\n', start) + 1;  // each row ends in one
+        const std::size_t newline = std::min(listing.find('\n', start), listing.size());
+        heights.push_back(rowsTaken(columnsShown(listing.substr(start, newline - start)), width));
+        const std::size_t end = std::min(newline + 1, listing.size());
         rows.push_back(listing.substr(start, end - start));
-        heights.push_back(rowsTaken(columnsShown(rows.back().substr(0, end - start - 1)), width));
         start = end;
     }
     ListingPager pager(std::move(heights), screenHeight());
