@@ -264,26 +264,14 @@ unsigned char insertLastWord(EditorState& state)
     return word.empty() ? CC_ERROR : state.insertText(word) ? CC_REFRESH : CC_EOF;
 }
 
-unsigned char historyEnd(EditorState& state, bool first)
+unsigned char walkHistory(EditorState& state, HistoryWalk::Step step)
 {
-    // The oldest line of the run, H_LAST to libedit; Alt-> goes back to the line that was
-    // being edited, as it was when Alt-< left it.
-    if (!first) {
-        if (!state.beforeFirst) {
-            return CC_ERROR;
-        }
-        const LinePlace back = *std::exchange(state.beforeFirst, std::nullopt);
-        return state.setLine(back) ? CC_REFRESH : CC_EOF;
-    }
-    HistEventW event;
-    if (history_w(state.history, &event, H_LAST) != 0) {
+    const std::optional<LinePlace> shown =
+        state.walk.take(step, historyLines(state.history), state.place());
+    if (!shown) {
         return CC_ERROR;
     }
-    const std::wstring oldest = event.str;
-    if (!state.beforeFirst) {
-        state.beforeFirst = state.place();
-    }
-    return state.setLine(oldest, oldest.size()) ? CC_REFRESH : CC_EOF;
+    return state.setLine(*shown) ? CC_REFRESH : CC_EOF;
 }
 
 unsigned char undoKey(EditorState& state)

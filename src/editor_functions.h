@@ -2,6 +2,7 @@
 // state and returns what libedit is to do next (one of its CC_ codes).
 #pragma once
 
+#include "history_walk.h"
 #include "line_edits.h"
 
 struct EditorState;
@@ -16,11 +17,11 @@ unsigned char endOrDelete(EditorState& state);
 unsigned char searchHistory(EditorState& state, bool older);
 
 // readline's commands beyond libedit's: word motion, the kills and Ctrl-Y, Alt-t, Alt-.,
-// Alt-< and Alt->, and undo.
+// the history keys, and undo.
 unsigned char moveByWord(EditorState& state, bool forward);
 unsigned char kill(EditorState& state, Kill (*how)(const LinePlace&));
 unsigned char yank(EditorState& state);
 unsigned char transposeWordsKey(EditorState& state);
 unsigned char insertLastWord(EditorState& state);
-unsigned char historyEnd(EditorState& state, bool first);
+unsigned char walkHistory(EditorState& state, HistoryWalk::Step step);
 unsigned char undoKey(EditorState& state);

@@ -32,6 +32,14 @@ constexpr Binding fixedBindings[] = {
     {L"\033f", L"symtab-word-forward"},
     {L"\033t", L"symtab-transpose-words"},
     {L"\033.", L"symtab-last-word"},
+    // The history, walked with the line being edited kept whole (libedit keeps 1,024
+    // characters of it, and Down at the edited line brings back an older one).
+    {L"^P", L"symtab-history-older"},
+    {L"^N", L"symtab-history-newer"},
+    {L"\033[A", L"symtab-history-older"},
+    {L"\033[B", L"symtab-history-newer"},
+    {L"\033OA", L"symtab-history-older"},
+    {L"\033OB", L"symtab-history-newer"},
     {L"\033<", L"symtab-history-first"},
     {L"\033>", L"symtab-history-last"},
     {L"^_", L"symtab-undo"},

@@ -2,6 +2,7 @@
 // the typed input, the prompt, and the line as libedit holds it and as the screen shows it.
 #pragma once
 
+#include "history_walk.h"
 #include "key_completion.h"
 #include "line_edits.h"
 #include "typed_input.h"
@@ -34,7 +35,7 @@ struct EditorState {
     bool outOfMemory = false;
     std::wstring killed;                   // what Ctrl-Y puts back
     UndoHistory undo;                      // of the line being edited
-    std::optional<LinePlace> beforeFirst;  // the line Alt-> goes back to after Alt-<
+    HistoryWalk walk;                      // Up, Down, Alt-< and Alt->
 
     // The line's text and cursor, and its length alone.
     LinePlace place() const;

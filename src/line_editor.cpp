@@ -87,8 +87,22 @@ unsigned char killWordBeforeKey(EditLine* el, int) { return kill(stateOf(el), ki
 unsigned char yankKey(EditLine* el, int) { return yank(stateOf(el)); }
 unsigned char transpose(EditLine* el, int) { return transposeWordsKey(stateOf(el)); }
 unsigned char lastWord(EditLine* el, int) { return insertLastWord(stateOf(el)); }
-unsigned char historyFirst(EditLine* el, int) { return historyEnd(stateOf(el), true); }
-unsigned char historyLast(EditLine* el, int) { return historyEnd(stateOf(el), false); }
+unsigned char historyOlder(EditLine* el, int)
+{
+    return walkHistory(stateOf(el), HistoryWalk::Step::older);
+}
+unsigned char historyNewer(EditLine* el, int)
+{
+    return walkHistory(stateOf(el), HistoryWalk::Step::newer);
+}
+unsigned char historyOldest(EditLine* el, int)
+{
+    return walkHistory(stateOf(el), HistoryWalk::Step::oldest);
+}
+unsigned char historyEdited(EditLine* el, int)
+{
+    return walkHistory(stateOf(el), HistoryWalk::Step::edited);
+}
 unsigned char undoLast(EditLine* el, int) { return undoKey(stateOf(el)); }
 
 // The editor's own functions, by the names its key bindings use. A plain array: nothing is
@@ -110,8 +124,10 @@ constexpr AddedFunction addedFunctions[] = {
     {L"symtab-yank", L"Put back what was deleted last", &yankKey},
     {L"symtab-transpose-words", L"Swap the words around the cursor", &transpose},
     {L"symtab-last-word", L"Insert the last word of the previous line", &lastWord},
-    {L"symtab-history-first", L"The first line of the history", &historyFirst},
-    {L"symtab-history-last", L"Back to the line being edited", &historyLast},
+    {L"symtab-history-older", L"The line before in the history", &historyOlder},
+    {L"symtab-history-newer", L"The line after in the history", &historyNewer},
+    {L"symtab-history-first", L"The first line of the history", &historyOldest},
+    {L"symtab-history-last", L"Back to the line being edited", &historyEdited},
     {L"symtab-undo", L"Undo the last change to the line", &undoLast},
 };
 
@@ -231,7 +247,7 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     const std::string unfinished = out.takeUnfinishedLine();
     e.shownPrompt = std::string(nextPrompt(unfinished, e.shownPrompt, e.lastLineBlank));
     e.undo.clear();  // a new line
-    e.beforeFirst.reset();
+    e.walk.reset();
     e.prompt = decodeBytes(e.shownPrompt);
     if (out.error() != 0) {
         return endInput(0);  // nothing more can be shown to whoever is typing

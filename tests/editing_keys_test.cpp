@@ -208,6 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
               {{"a 1\r", ""}, {"b 2\r", ""},
                {"x\x1b<\r", valPrompt + "Overwrote key a with value new value = 1\nb:2, a:1, \n"},
                {"y\x1b<\x1b> 3\r", valPrompt + "Inserting key:val y:3\ny:3, b:2, a:1, \n"}}},
+        // Down at the line being edited keeps it, and a line walked away from comes back
+        // whole, however long; after Alt-<, Down goes on from the oldest line.
+        Typed{"DownAtTheEditedLineKeepsIt", "C.UTF-8",
+              {{"abc" + up + "\x1b[B 1\r", valPrompt + "Inserting key:val abc:1\nabc:1, \n"},
+               {"yy\x1b[B 2\r", valPrompt + "Inserting key:val yy:2\nyy:2, abc:1, \n"}}},
+        Typed{"ALongLineComesBackWholeFromTheHistory", "C.UTF-8",
+              {{"a 1\r", ""},
+               {std::string(1500, 'k') + up + "\x1b[B 2\r",
+                valPrompt + "Inserting key:val " + std::string(1500, 'k') + ":2\n" +
+                    std::string(1500, 'k') + ":2, a:1, \n"}}},
+        Typed{"DownAfterAltLessGoesOnFromTheOldestLine", "C.UTF-8",
+              {{"a 1\r", ""}, {"b 2\r", ""}, {"c 3\r", ""},
+               {"x\x1b<\x0e\r", valPrompt + "Overwrote key b with value new value = 2\nc:3, b:2, a:1, \n"}}},
         Typed{"AltBStopsAtPunctuation", "C.UTF-8",
               {{"foo-bar\x1b" "bX" + ctrlE + " 1\r", valPrompt + "Inserting key:val foo-Xbar:1\nfoo-Xbar:1, \n"}}},
         Typed{"AltFAndAltDStopAtPunctuation", "C.UTF-8",
