@@ -7,6 +7,7 @@
 #include "editor_screen.h"
 #include "editor_state.h"
 #include "line_bytes.h"
+#include "terminal_database.h"
 #include "terminal_modes.h"
 #include "token_rule.h"
 
@@ -20,12 +21,6 @@
 #include <vector>
 
 namespace {
-
-// True when the terminal database describes TERM, and the keys it names for that terminal
-// that do nothing in the editor (function keys, Insert, Page Up and Down, Shift-Tab); at the
-// end of this file, as the database's header defines a macro for every capability name.
-bool terminalIsKnown(const char* term);
-std::vector<std::wstring> terminalFunctionKeys(const char* term);
 
 // libedit and the terminal library do not all survive memory running out while they set up:
 // one crashes, the other writes its own message and exits. So the editor is set up only with
@@ -79,29 +74,18 @@ unsigned char searchOlder(EditLine* el, int) { return searchHistory(stateOf(el),
 unsigned char searchNewer(EditLine* el, int) { return searchHistory(stateOf(el), false); }
 unsigned char wordBack(EditLine* el, int) { return moveByWord(stateOf(el), false); }
 unsigned char wordForward(EditLine* el, int) { return moveByWord(stateOf(el), true); }
-unsigned char killToStartKey(EditLine* el, int) { return kill(stateOf(el), killToStart); }
-unsigned char killToEndKey(EditLine* el, int) { return kill(stateOf(el), killToEnd); }
-unsigned char killBackToSpaceKey(EditLine* el, int) { return kill(stateOf(el), killBackToSpace); }
-unsigned char killWordAfterKey(EditLine* el, int) { return kill(stateOf(el), killWordAfter); }
-unsigned char killWordBeforeKey(EditLine* el, int) { return kill(stateOf(el), killWordBefore); }
+template <Kill (*how)(const LinePlace&)>
+unsigned char killKey(EditLine* el, int)
+{
+    return kill(stateOf(el), how);
+}
 unsigned char yankKey(EditLine* el, int) { return yank(stateOf(el)); }
 unsigned char transpose(EditLine* el, int) { return transposeWordsKey(stateOf(el)); }
 unsigned char lastWord(EditLine* el, int) { return insertLastWord(stateOf(el)); }
-unsigned char historyOlder(EditLine* el, int)
+template <HistoryWalk::Step step>
+unsigned char historyKey(EditLine* el, int)
 {
-    return walkHistory(stateOf(el), HistoryWalk::Step::older);
-}
-unsigned char historyNewer(EditLine* el, int)
-{
-    return walkHistory(stateOf(el), HistoryWalk::Step::newer);
-}
-unsigned char historyOldest(EditLine* el, int)
-{
-    return walkHistory(stateOf(el), HistoryWalk::Step::oldest);
-}
-unsigned char historyEdited(EditLine* el, int)
-{
-    return walkHistory(stateOf(el), HistoryWalk::Step::edited);
+    return walkHistory(stateOf(el), step);
 }
 unsigned char undoLast(EditLine* el, int) { return undoKey(stateOf(el)); }
 
@@ -116,18 +100,18 @@ constexpr AddedFunction addedFunctions[] = {
     {L"symtab-search-newer", L"Search newer lines for what is typed", &searchNewer},
     {L"symtab-word-back", L"Back to the start of a word", &wordBack},
     {L"symtab-word-forward", L"Past the end of a word", &wordForward},
-    {L"symtab-kill-to-start", L"Delete back to the start of the line", &killToStartKey},
-    {L"symtab-kill-to-end", L"Delete to the end of the line", &killToEndKey},
-    {L"symtab-kill-back-to-space", L"Delete back to whitespace", &killBackToSpaceKey},
-    {L"symtab-kill-word-after", L"Delete the word after the cursor", &killWordAfterKey},
-    {L"symtab-kill-word-before", L"Delete the word before the cursor", &killWordBeforeKey},
+    {L"symtab-kill-to-start", L"Delete back to the start of the line", &killKey<killToStart>},
+    {L"symtab-kill-to-end", L"Delete to the end of the line", &killKey<killToEnd>},
+    {L"symtab-kill-back-to-space", L"Delete back to whitespace", &killKey<killBackToSpace>},
+    {L"symtab-kill-word-after", L"Delete the word after the cursor", &killKey<killWordAfter>},
+    {L"symtab-kill-word-before", L"Delete the word before the cursor", &killKey<killWordBefore>},
     {L"symtab-yank", L"Put back what was deleted last", &yankKey},
     {L"symtab-transpose-words", L"Swap the words around the cursor", &transpose},
     {L"symtab-last-word", L"Insert the last word of the previous line", &lastWord},
-    {L"symtab-history-older", L"The line before in the history", &historyOlder},
-    {L"symtab-history-newer", L"The line after in the history", &historyNewer},
-    {L"symtab-history-first", L"The first line of the history", &historyOldest},
-    {L"symtab-history-last", L"Back to the line being edited", &historyEdited},
+    {L"symtab-history-older", L"The line before in the history", &historyKey<HistoryWalk::Step::older>},
+    {L"symtab-history-newer", L"The line after in the history", &historyKey<HistoryWalk::Step::newer>},
+    {L"symtab-history-first", L"The first line of the history", &historyKey<HistoryWalk::Step::oldest>},
+    {L"symtab-history-last", L"Back to the line being edited", &historyKey<HistoryWalk::Step::edited>},
     {L"symtab-undo", L"Undo the last change to the line", &undoLast},
 };
 
@@ -285,49 +269,3 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     setg(line.data(), line.data(), line.data() + line.size());
     return traits_type::to_int_type(*gptr());
 }
-
-// Last, for the reason given where it is declared.
-#include <term.h>
-
-namespace {
-
-// Without an entry libedit falls back to a dumb terminal and says so on standard error; the
-// terminal's own line handling serves better then.
-bool terminalIsKnown(const char* term)
-{
-    int status = 0;
-    if (setupterm(term, STDOUT_FILENO, &status) != 0) {  // OK, in curses.h
-        return false;
-    }
-    del_curterm(cur_term);  // libedit reads the entry again for itself
-    return status == 1;
-}
-
-std::vector<std::wstring> terminalFunctionKeys(const char* term)
-{
-    std::vector<std::wstring> keys;
-    int status = 0;
-    if (term == nullptr || setupterm(term, STDOUT_FILENO, &status) != 0) {
-        return keys;
-    }
-    if (status != 1) {
-        del_curterm(cur_term);
-        return keys;
-    }
-    std::vector<std::string> names = {"kich1", "kpp", "knp", "kcbt", "kb2", "kbeg"};
-    for (int f = 1; f <= 63; ++f) {
-        names.push_back("kf" + std::to_string(f));
-    }
-    for (const std::string& name : names) {
-        const char* sequence = tigetstr(name.c_str());
-        // Absent, cancelled (-1), or a single byte, which is a key of its own.
-        if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1) &&
-            sequence[0] == '\033' && sequence[1] != '\0') {
-            keys.push_back(decodeBytes(sequence));
-        }
-    }
-    del_curterm(cur_term);
-    return keys;
-}
-
-}  // namespace

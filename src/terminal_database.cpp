@@ -1,0 +1,50 @@
+// The terminal database's entry for TERM, read through the terminal library. Alone in its
+// file, as the library's header defines a macro for every capability name.
+#include "terminal_database.h"
+
+#include "line_bytes.h"
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <term.h>
+
+// Without an entry libedit falls back to a dumb terminal and says so on standard error; the
+// terminal's own line handling serves better then.
+bool terminalIsKnown(const char* term)
+{
+    int status = 0;
+    if (setupterm(term, STDOUT_FILENO, &status) != 0) {  // OK, in curses.h
+        return false;
+    }
+    del_curterm(cur_term);  // libedit reads the entry again for itself
+    return status == 1;
+}
+
+std::vector<std::wstring> terminalFunctionKeys(const char* term)
+{
+    std::vector<std::wstring> keys;
+    int status = 0;
+    if (term == nullptr || setupterm(term, STDOUT_FILENO, &status) != 0) {
+        return keys;
+    }
+    if (status != 1) {
+        del_curterm(cur_term);
+        return keys;
+    }
+    std::vector<std::string> names = {"kich1", "kpp", "knp", "kcbt", "kb2", "kbeg"};
+    for (int f = 1; f <= 63; ++f) {
+        names.push_back("kf" + std::to_string(f));
+    }
+    for (const std::string& name : names) {
+        const char* sequence = tigetstr(name.c_str());
+        // Absent, cancelled (-1), or a single byte, which is a key of its own.
+        if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1) &&
+            sequence[0] == '\033' && sequence[1] != '\0') {
+            keys.push_back(decodeBytes(sequence));
+        }
+    }
+    del_curterm(cur_term);
+    return keys;
+}
