@@ -60,8 +60,8 @@ int readCharacter(EditLine* el, wchar_t* c)
     }
     const bool startsAKey = state.insertCheck.atKeyStart();
     const bool typing = state.insertCheck.handingOver(*c, state.lineLength());
-    if (startsAKey) {
-        state.undo.beforeKey(state.place(), typing);
+    if (startsAKey && state.undo.startsChange(typing)) {
+        state.undo.record(state.place());
     }
     return 1;
 }

@@ -122,14 +122,18 @@ std::wstring lastWordOf(std::wstring_view line)
     return std::wstring(line.substr(start, end - start));
 }
 
-void UndoHistory::beforeKey(const LinePlace& now, bool typing)
+bool UndoHistory::startsChange(bool typing) noexcept
 {
     const bool sameRun = typing && typed;
     typed = typing;
-    if (sameRun || (!before.empty() && before.back() == now)) {
-        return;
+    return !sameRun;
+}
+
+void UndoHistory::record(const LinePlace& now)
+{
+    if (before.empty() || before.back() != now) {
+        before.push_back(now);
     }
-    before.push_back(now);
 }
 
 std::optional<LinePlace> UndoHistory::undo(const LinePlace& now)

@@ -45,7 +45,16 @@ std::wstring lastWordOf(std::wstring_view line);
 class UndoHistory {
 public:
     // A key is about to act on the line as it is now; `typing` when it only inserts itself.
-    void beforeKey(const LinePlace& now, bool typing);
+    void beforeKey(const LinePlace& now, bool typing)
+    {
+        if (startsChange(typing)) {
+            record(now);
+        }
+    }
+    // The same in two steps, so that a run of typing does not copy the line at every key:
+    // whether the key starts a change, and then the line as it stood before that change.
+    bool startsChange(bool typing) noexcept;
+    void record(const LinePlace& now);
     // The line as it stood before the last change that made it what it is now, or nothing.
     std::optional<LinePlace> undo(const LinePlace& now);
     // A new line: nothing before it can be undone.
