@@ -1,6 +1,8 @@
 // Word motion, kills, transposition and undo over the line and its cursor.
 #include "line_edits.h"
 
+#include "token_rule.h"
+
 #include <cwctype>
 #include <utility>
 
@@ -11,9 +13,36 @@ bool inWord(wchar_t c)
     return std::iswalnum(static_cast<wint_t>(c)) != 0;
 }
 
-bool isSpace(wchar_t c)
+// A word for Ctrl-W and Alt-. is a token, split as the console splits them.
+bool inToken(wchar_t c)
 {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f';
+    return c >= 0x80 || !isTokenSpace(static_cast<char>(c));
+}
+
+// Back from `cursor` over what is not in a word, then over the word: where that word starts.
+template <typename InWord>
+std::size_t startBefore(std::wstring_view line, std::size_t cursor, InWord in)
+{
+    while (cursor > 0 && !in(line[cursor - 1])) {
+        --cursor;
+    }
+    while (cursor > 0 && in(line[cursor - 1])) {
+        --cursor;
+    }
+    return cursor;
+}
+
+// Forward from `cursor` over what is not in a word, then over the word: where that word ends.
+template <typename InWord>
+std::size_t endAfter(std::wstring_view line, std::size_t cursor, InWord in)
+{
+    while (cursor < line.size() && !in(line[cursor])) {
+        ++cursor;
+    }
+    while (cursor < line.size() && in(line[cursor])) {
+        ++cursor;
+    }
+    return cursor;
 }
 
 // The line with [from, to) taken out, the cursor at `from`.
@@ -29,24 +58,12 @@ Kill cut(const LinePlace& at, std::size_t from, std::size_t to)
 
 std::size_t wordStartBefore(std::wstring_view line, std::size_t cursor)
 {
-    while (cursor > 0 && !inWord(line[cursor - 1])) {
-        --cursor;
-    }
-    while (cursor > 0 && inWord(line[cursor - 1])) {
-        --cursor;
-    }
-    return cursor;
+    return startBefore(line, cursor, inWord);
 }
 
 std::size_t wordEndAfter(std::wstring_view line, std::size_t cursor)
 {
-    while (cursor < line.size() && !inWord(line[cursor])) {
-        ++cursor;
-    }
-    while (cursor < line.size() && inWord(line[cursor])) {
-        ++cursor;
-    }
-    return cursor;
+    return endAfter(line, cursor, inWord);
 }
 
 Kill killWordAfter(const LinePlace& at)
@@ -61,14 +78,7 @@ Kill killWordBefore(const LinePlace& at)
 
 Kill killBackToSpace(const LinePlace& at)
 {
-    std::size_t from = at.cursor;
-    while (from > 0 && isSpace(at.line[from - 1])) {
-        --from;
-    }
-    while (from > 0 && !isSpace(at.line[from - 1])) {
-        --from;
-    }
-    return cut(at, from, at.cursor);
+    return cut(at, startBefore(at.line, at.cursor, inToken), at.cursor);
 }
 
 Kill killToStart(const LinePlace& at)
@@ -111,13 +121,10 @@ LinePlace transposeWords(const LinePlace& at)
 
 std::wstring lastWordOf(std::wstring_view line)
 {
-    std::size_t end = line.size();
-    while (end > 0 && isSpace(line[end - 1])) {
-        --end;
-    }
-    std::size_t start = end;
-    while (start > 0 && !isSpace(line[start - 1])) {
-        --start;
+    const std::size_t start = startBefore(line, line.size(), inToken);
+    std::size_t end = start;
+    while (end < line.size() && inToken(line[end])) {
+        ++end;
     }
     return std::wstring(line.substr(start, end - start));
 }

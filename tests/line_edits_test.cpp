@@ -99,6 +99,7 @@ TEST(LineEdits, TheLastWordIsTheLastToken)
     EXPECT_EQ(lastWordOf(L"pear 7  "), L"7");
     EXPECT_EQ(lastWordOf(L"a-b,c"), L"a-b,c");
     EXPECT_EQ(lastWordOf(L""), L"");
+    EXPECT_EQ(lastWordOf(L" \t "), L"");
 }
 
 TEST(LineEdits, UndoTakesBackARunOfTypingAtOnceAndEachOtherChangeAlone)
