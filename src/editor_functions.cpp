@@ -49,13 +49,13 @@ bool userSaysYes(EditorState& state, const std::string& question)
     return false;
 }
 
-// Shows the listing's rows a screen at a time, with "--More--" on the last row of each
-// screen until it is answered; the row it took is then used again.
-void showPaged(EditorState& state, std::string_view listing)
+// Shows the listing's rows, laid out for a screen `width` wide, a screen at a time, with
+// "--More--" on the last row of each screen until it is answered; the row it took is then
+// used again.
+void showPaged(EditorState& state, std::string_view listing, std::size_t width)
 {
     std::vector<std::string_view> rows;
     std::vector<std::size_t> heights;
-    const std::size_t width = screenWidth();
     for (std::size_t start = 0; start < listing.size();) {
         const std::size_t newline = std::min(listing.find('\n', start), listing.size());
         heights.push_back(rowsTaken(columnsShown(listing.substr(start, newline - start)), width));
@@ -149,7 +149,8 @@ unsigned char completeKey(EditorState& state)
     }
     // Below the line, which is drawn again after it.
     show("\n");
-    showPaged(state, candidateListing(completion.candidates, screenWidth(), &columnsShown));
+    const std::size_t width = screenWidth();  // one width for the layout and the paging
+    showPaged(state, candidateListing(completion.candidates, width, &columnsShown), width);
     return CC_REDISPLAY;
 }
 
