@@ -47,6 +47,17 @@ extern "C" void recordSignal(int signalNumber)
     dieAfterHook(signalNumber);
 }
 
+// The stop signals as a set.
+sigset_t stopSignals()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signalNumber : stopSignalNumbers) {
+        sigaddset(&stops, signalNumber);
+    }
+    return stops;
+}
+
 // Installs `handler`, blocking `blocked` while it runs, unless the signal was ignored at start.
 // True when it is installed.
 bool handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t& blocked,
@@ -77,11 +88,7 @@ void installSignalHandlers()
 {
     sigemptyset(&waitedFor);
     // One stop handler at a time, so that of two signals close together the second forces.
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int signalNumber : stopSignalNumbers) {
-        sigaddset(&stops, signalNumber);
-    }
+    const sigset_t stops = stopSignals();
     for (const int signalNumber : stopSignalNumbers) {
         // No SA_RESTART: a read blocked when a stop signal arrives must return to end the run.
         handleAndWaitFor(signalNumber, recordSignal, stops, 0);
@@ -133,11 +140,7 @@ bool stopRequested() noexcept
 
 bool takeBackInterrupt() noexcept
 {
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int signalNumber : stopSignalNumbers) {
-        sigaddset(&stops, signalNumber);
-    }
+    const sigset_t stops = stopSignals();
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &stops, &before);  // so that none lands between look and reset
     const bool interrupted = pendingSignal == SIGINT;
