@@ -10,27 +10,40 @@
 
 #include <term.h>
 
+namespace {
+
+// Loads the database's entry for `term` as the current terminal: false, with nothing loaded,
+// when the database has none.
+bool loadEntry(const char* term)
+{
+    int status = 0;
+    if (term == nullptr || setupterm(term, STDOUT_FILENO, &status) != 0) {  // OK, in curses.h
+        return false;
+    }
+    if (status != 1) {
+        del_curterm(cur_term);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // Without an entry libedit falls back to a dumb terminal and says so on standard error; the
 // terminal's own line handling serves better then.
 bool terminalIsKnown(const char* term)
 {
-    int status = 0;
-    if (setupterm(term, STDOUT_FILENO, &status) != 0) {  // OK, in curses.h
+    if (!loadEntry(term)) {
         return false;
     }
     del_curterm(cur_term);  // libedit reads the entry again for itself
-    return status == 1;
+    return true;
 }
 
 std::vector<std::wstring> terminalFunctionKeys(const char* term)
 {
     std::vector<std::wstring> keys;
-    int status = 0;
-    if (term == nullptr || setupterm(term, STDOUT_FILENO, &status) != 0) {
-        return keys;
-    }
-    if (status != 1) {
-        del_curterm(cur_term);
+    if (!loadEntry(term)) {
         return keys;
     }
     std::vector<std::string> names = {"kich1", "kpp", "knp", "kcbt", "kb2", "kbeg"};
