@@ -18,6 +18,13 @@ namespace {
 
 class SessionKeys : public EditingTest {};
 
+// The two lines the search tests search: pear, then peach, which Ctrl-R finds first.
+void enterPearThenPeach(EditingSession& session)
+{
+    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    session.type("peach 8\r", valPrompt + "Inserting key:val peach:8\npeach:8, pear:7, \n");
+}
+
 TEST_F(SessionKeys, ArrowKeysMoveTheCursorWithoutBecomingKeyBytes)
 {
     EditingSession session;
@@ -55,8 +62,7 @@ TEST_F(SessionKeys, UpRecallsThePreviousLineForEditing)
 TEST_F(SessionKeys, CtrlRSearchesOlderLinesAndCtrlGPutsTheLineBack)
 {
     EditingSession session;
-    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
-    session.type("peach 8\r", valPrompt + "Inserting key:val peach:8\npeach:8, pear:7, \n");
+    enterPearThenPeach(session);
     // Each key once the search has shown what the one before did: a match, then a pattern
     // that matches nothing, and Ctrl-G.
     session.child.send("abc\x12");
@@ -292,8 +298,7 @@ TEST_F(SessionKeys, TheTerminalDatabasesKeysForThisTerminalAreIgnoredWhole)
 TEST_F(SessionKeys, CtrlSSearchesNewerLinesWhenFlowControlIsOff)
 {
     EditingSession session("C.UTF-8", shellSpawn("stty -ixon; exec \"$SYMTAB\""));
-    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
-    session.type("peach 8\r", valPrompt + "Inserting key:val peach:8\npeach:8, pear:7, \n");
+    enterPearThenPeach(session);
     session.child.send("\x12pe\x12");
     session.child.readUntilContaining("(reverse-i-search)`pe': pear 7");
     session.child.send("\x13");
