@@ -1,6 +1,6 @@
 // Micro-benchmarks of the table, on tables shaped like the benchmark's workloads: the listing,
 // the search and an overwrite that changes a number's width, each per entry of the table.
-#include "fd_stream.h"
+#include "fd_out_buf.h"
 #include "symbol_table.h"
 
 #include <benchmark/benchmark.h>

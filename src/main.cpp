@@ -1,6 +1,7 @@
 // Entry point: hands the real standard streams to the console, or answers an option.
 #include "console.h"
-#include "fd_stream.h"
+#include "fd_in_buf.h"
+#include "fd_out_buf.h"
 #include "options.h"
 #include "run_end.h"
 #include "stop_signal.h"

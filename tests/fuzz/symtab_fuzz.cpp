@@ -5,7 +5,8 @@
 #include "console.h"
 #include "decimal.h"
 #include "expected_texts.h"
-#include "fd_stream.h"
+#include "fd_in_buf.h"
+#include "fd_out_buf.h"
 #include "symbol_table.h"
 
 #include <charconv>

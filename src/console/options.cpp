@@ -1,7 +1,7 @@
 // Answers --help and --version, and rejects every other argument with a usage error.
 #include "options.h"
 
-#include "fd_stream.h"
+#include "fd_out_buf.h"
 #include "output.h"
 #include "run_end.h"
 #include "symtab_version.h"

@@ -7,7 +7,7 @@
 set -euo pipefail
 build=$1
 editing=$2  # with-libedit or without-libedit
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -1,7 +1,8 @@
 // Turns recorded I/O failures and stop signals into messages and exit statuses.
 #include "run_end.h"
 
-#include "fd_stream.h"
+#include "fd_in_buf.h"
+#include "fd_out_buf.h"
 #include "stop_signal.h"
 
 #include <algorithm>

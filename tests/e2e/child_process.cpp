@@ -73,30 +73,8 @@ void setEnvironment(const std::vector<std::string>& settings)
     }
 }
 
-// The signals in a mask line of /proc/<pid>/status, such as "SigPnd:\t0000000000000002".
-bool maskHas(const std::string& line, int signalNumber)
-{
-    const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
-    return ((mask >> (signalNumber - 1)) & 1u) != 0;
-}
 
 }  // namespace
-
-std::vector<std::string> withFaults(std::vector<std::string> faults)
-{
-    faults.push_back(std::string("LD_PRELOAD=") + SYMTAB_FAULT_SHIM);
-    // The sanitizers' runtime wants to come first; the shim only wraps plain calls.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    faults.push_back(std::string("ASAN_OPTIONS=") + (asan == nullptr ? "" : asan) +
-                     ":verify_asan_link_order=0");
-    return faults;
-}
-
-const std::string& programPath()
-{
-    static const std::string path = SYMTAB_BINARY;
-    return path;
-}
 
 bool Finished::exitedWith(int code) const
 {
@@ -306,13 +284,6 @@ std::string Child::readUntilContaining(std::string_view expected, std::chrono::m
     return seen;
 }
 
-termios Child::terminalModes() const
-{
-    termios modes{};
-    EXPECT_EQ(::tcgetattr(input, &modes), 0) << "the master side reads the terminal's modes";
-    return modes;
-}
-
 std::string Child::readAtLeast(std::size_t count, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -324,117 +295,6 @@ std::string Child::readAtLeast(std::size_t count, std::chrono::milliseconds limi
     }
     result.out += unread;
     return std::exchange(unread, {});
-}
-
-void Child::awaitDelivery(int signalNumber, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        bool pending = false;
-        bool gone = true;
-        for (std::string line; std::getline(status, line);) {
-            gone = gone && !line.starts_with("State:");
-            if (line.starts_with("State:") && line.find("zombie") != std::string::npos) {
-                return;  // it has ended, so whatever was sent has been delivered
-            }
-            if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
-                pending = pending || maskHas(line, signalNumber);
-            }
-        }
-        if (gone || !pending) {
-            return;
-        }
-        std::this_thread::yield();
-    }
-    ADD_FAILURE() << "signal " << signalNumber << " still pending after " << limit.count()
-                  << " ms";
-}
-
-void Child::awaitExit(std::chrono::milliseconds limit)
-{
-    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    ASSERT_GE(handle, 0) << "pidfd_open";
-    pollfd ended{handle, POLLIN, 0};
-    const int ready = ::poll(&ended, 1, static_cast<int>(limit.count()));
-    ::close(handle);
-    EXPECT_EQ(ready, 1) << "the child did not end within " << limit.count() << " ms";
-}
-
-void Child::awaitBlockedOnOutput(std::chrono::milliseconds limit)
-{
-    awaitBlockedIn(SYS_write, STDOUT_FILENO, limit);
-}
-
-bool Child::isBlockedIn(long call, int fd) const
-{
-    // The kernel names the system call a process is blocked in, then its arguments in hex.
-    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-    std::string now;
-    std::getline(syscall, now);
-    std::ostringstream expected;
-    expected << call << ' ';
-    if (fd >= 0) {
-        expected << "0x" << std::hex << fd << ' ';
-    }
-    return now.starts_with(expected.str());
-}
-
-void Child::awaitBlockedIn(long call, int fd, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!isBlockedIn(call, fd)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-            << "never blocked in system call " << call << " on " << fd;
-        std::this_thread::yield();
-    }
-}
-
-long Child::readCalls() const
-{
-    std::ifstream counts("/proc/" + std::to_string(pid) + "/io");
-    long calls = 0;
-    for (std::string name; counts >> name >> calls && name != "syscr:";) {
-    }
-    return calls;
-}
-
-void Child::awaitReadPast(long before, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (readCalls() <= before || !isBlockedIn(SYS_ppoll)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "what was typed was not taken";
-        // What the child writes meanwhile is read, so that it never blocks on a full terminal.
-        pump(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
-    }
-}
-
-bool Child::hasExited() const
-{
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
-}
-
-bool Child::ignores(int signalNumber) const
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("SigIgn:")) {
-            return maskHas(line, signalNumber);
-        }
-    }
-    ADD_FAILURE() << "no SigIgn line for " << pid;
-    return false;
-}
-
-void Child::awaitRawMode(std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while ((terminalModes().c_lflag & ICANON) != 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the terminal stayed cooked";
-        std::this_thread::yield();
-    }
 }
 
 Finished Child::wait(std::chrono::milliseconds limit)
@@ -458,44 +318,4 @@ Finished Child::wait(std::chrono::milliseconds limit)
     result.peakResidentKb = usage.ru_maxrss;
     pid = -1;
     return result;
-}
-
-Finished runSpawned(const Spawn& spawn, std::string_view input)
-{
-    Child child(spawn);
-    if (!spawn.stdinFile.empty()) {
-        return child.wait();
-    }
-    // Fed from a thread, so that a large input and a large output cannot block each other.
-    std::thread feeder([&child, input] {
-        child.send(input);
-        child.closeInput();
-    });
-    Finished finished = child.wait();
-    feeder.join();
-    return finished;
-}
-
-Finished runProgram(std::string_view input, const std::vector<std::string>& args)
-{
-    return runSpawned(Spawn{.args = args}, input);
-}
-
-Spawn shellSpawn(const std::string& script, Spawn spawn)
-{
-    spawn.args = {"-c", script};
-    spawn.underLauncher = false;
-    spawn.program = "/bin/sh";
-    spawn.env.push_back("SYMTAB=" + programPath());
-    return spawn;
-}
-
-Finished runShell(const std::string& script, std::string_view input)
-{
-    return runSpawned(shellSpawn(script), input);
-}
-
-bool underLauncher()
-{
-    return std::getenv("SYMTAB_LAUNCHER") != nullptr;
 }

@@ -2,7 +2,7 @@
 #include "editor_state.h"
 
 #include "editor_screen.h"
-#include "fd_stream.h"
+#include "fd_in_buf.h"
 #include "stop_signal.h"
 #include "terminal_modes.h"
 

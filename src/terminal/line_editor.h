@@ -1,7 +1,8 @@
 // Input typed at a terminal through libedit: editing, history in memory, key completion.
 #pragma once
 
-#include "fd_stream.h"
+#include "fd_in_buf.h"
+#include "fd_out_buf.h"
 
 #include <memory>
 #include <string>

@@ -1,68 +1,13 @@
-// Stream buffers over raw file descriptors: output collects until it must leave, and an input
-// refill first hands pending output to the system, so nothing shown waits behind a read.
+// Input over a raw file descriptor: a refill first hands pending output to the system, so
+// nothing shown waits behind a read, and the wait cannot miss a stop signal.
 #pragma once
+
+#include "storage.h"
 
 #include <csignal>
 #include <cstddef>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <streambuf>
-#include <string>
-
-// Bytes that report a shortage instead of throwing: at start-up memory can be too short even
-// for the exception that would report it. (Even nothrow `new` throws and catches inside.)
-class Storage {
-public:
-    explicit Storage(std::size_t capacity)
-        : bytes(static_cast<char*>(std::malloc(capacity))), count(bytes ? capacity : 0)
-    {
-    }
-    char* data() const noexcept { return bytes.get(); }
-    std::size_t size() const noexcept { return count; }
-
-private:
-    struct Release {
-        void operator()(char* memory) const noexcept { std::free(memory); }
-    };
-    std::unique_ptr<char, Release> bytes;
-    std::size_t count;
-};
-
-class FdOutBuf : public std::streambuf {
-public:
-    explicit FdOutBuf(int fd, std::size_t capacity = 64 * 1024);
-    ~FdOutBuf() override;
-
-    FdOutBuf(const FdOutBuf&) = delete;
-    FdOutBuf& operator=(const FdOutBuf&) = delete;
-
-    // False when there was no memory for the buffer; then it must not be used.
-    bool ready() const noexcept { return buffer.size() > 0; }
-
-    // errno of the first failed write, or 0. After a failure nothing more is written.
-    int error() const noexcept { return failure; }
-
-    // True when writing failed because the output is a terminal that has hung up.
-    bool hungUp() const;
-
-    // Writes everything up to the last newline and returns the rest, the unfinished line,
-    // which is no longer pending: whoever reads next can show it as its own prompt.
-    std::string takeUnfinishedLine();
-
-protected:
-    int_type overflow(int_type ch) override;
-    std::streamsize xsputn(const char* data, std::streamsize count) override;
-    int sync() override;
-
-private:
-    bool drain();
-    bool writeAll(const char* data, std::size_t size);
-
-    int fd;
-    int failure = 0;
-    Storage buffer;
-};
 
 // An input buffer that records how its input ended. Once input has ended, failed or been
 // stopped, every later refill ends at once without asking the system again, as a terminal

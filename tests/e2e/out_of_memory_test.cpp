@@ -1,0 +1,197 @@
+// End-to-end tests of memory running out: at start-up, for a token, for an entry and for a
+// wider value, under address-space limits and with faults injected at exact allocations.
+#include "child_process.h"
+#include "expected_texts.h"
+#include "sessions.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Long enough for a slow machine under valgrind; a run that hangs fails here, not at ctest's
+// own time-out.
+constexpr auto hangLimit = 60s;
+
+#if !defined(SYMTAB_SANITIZED)
+TEST(OutOfMemory, TokenTooLargeEndsTheRunWithStatusOne)
+{
+    if (underLauncher()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher";
+    }
+    const std::string script = "{ head -c 250000000 /dev/zero | tr '\\0' k; } 2>/dev/null |"
+                               " (ulimit -v 100000; exec \"$SYMTAB\")";
+    const Finished run = runShell(script);
+    EXPECT_EQ(run.out, banner + keyPrompt + "\n") << "the prompt line is ended first";
+    EXPECT_EQ(run.err, "symtab: out of memory\n");
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+    // Both streams on one pipe: the message stands on a line of its own.
+    const Finished shared = runShell(script + " 2>&1");
+    EXPECT_EQ(shared.out, banner + keyPrompt + "\nsymtab: out of memory\n");
+}
+
+TEST(OutOfMemory, AnEntryThatDoesNotFitIsReportedAfterTheOutputBeforeIt)
+{
+    if (underLauncher()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher";
+    }
+    // A 60 MiB key: its token fits under the limit, and its entry's own copy does not. With
+    // both streams on one pipe, the message stands after the insert's report line, and the run
+    // goes on.
+    const std::string key(60 * 1024 * 1024, 'k');
+    const std::string input = key + " 1\nz 2\n";
+    const Finished run = runShell("ulimit -v 145000; exec \"$SYMTAB\" 2>&1", input);
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    const std::string expected = banner + keyPrompt + valPrompt + "Inserting key:val " + key +
+                                 ":1\nsymtab: out of memory: entry not inserted\n\n" + keyPrompt +
+                                 valPrompt + "Inserting key:val z:2\nz:2, \n" + keyPrompt + "\n";
+    EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes, not " << expected.size();
+}
+
+TEST(OutOfMemory, AWiderValueThatDoesNotFitEndsTheRunWithTableAndListingAsTheyWere)
+{
+    if (underLauncher()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher";
+    }
+    // One entry whose listing, newline included, fills 16 MiB of whole pages exactly: a value
+    // nine digits wider then needs the line's pages doubled, another 16 MiB, which the limit
+    // leaves no room for, while the key's token, its entry and the line itself fit.
+    const std::string key(16 * 1024 * 1024 - 5, 'k');
+    const std::string input = key + " 1\n" + key + " 1000000000\n" + key + " ?\n";
+    const std::string script = "ulimit -v 73000; exec \"$SYMTAB\"";
+    const std::string expected = banner + keyPrompt + valPrompt + "Inserting key:val " + key +
+                                 ":1\n" + key + ":1, \n" + keyPrompt + valPrompt +
+                                 "Overwrote key " + key + " with value new value = 1000000000\n";
+    const Finished run = runShell(script, input);
+    EXPECT_EQ(run.err, "symtab: out of memory\n");
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+    EXPECT_TRUE(run.out == expected) << "the run went on, or its output before is not whole";
+    // Both streams on one pipe: the message comes after everything written before it.
+    const Finished shared = runShell(script + " 2>&1", input);
+    EXPECT_TRUE(shared.out == expected + "symtab: out of memory\n");
+}
+
+TEST(OutOfMemory, AtStartUpIsReportedAtEveryLimit)
+{
+    if (underLauncher()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher";
+    }
+    // From too little memory to load the program at all, up to plenty: at every limit in
+    // between the run either works or says it ran out, and never aborts.
+    bool sawShortage = false;
+    bool sawRun = false;
+    for (int limitKb = 3000; limitKb <= 12000 && !sawRun; limitKb += 20) {
+        const Finished run =
+            runShell("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\" </dev/null");
+        if (run.exitedWith(127)) {
+            continue;  // the loader could not map the program's libraries
+        }
+        if (run.exitedWith(1) && run.out.empty() && run.err == "symtab: out of memory\n") {
+            sawShortage = true;
+            continue;
+        }
+        sawRun = run.exitedWith(0) && run.out == banner + keyPrompt + "\n";
+        EXPECT_TRUE(sawRun) << "at " << limitKb << " KiB: status " << run.waitStatus << ", "
+                            << run.err.substr(0, 200);
+        if (!sawRun) {
+            return;
+        }
+    }
+    EXPECT_TRUE(sawShortage) << "no limit reached the program's own allocations";
+    EXPECT_TRUE(sawRun);
+}
+
+TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
+{
+    if (underLauncher() || !lineEditingBuiltIn()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher, or no editor";
+    }
+    // The same sweep with the line editor to set up, in steps small enough to land inside
+    // each of its allocations. Ctrl-D is typed once the program has ended or waits for input,
+    // with the editor or without it: either way it ends the input.
+    bool sawEditor = false;
+    for (int limitKb = 5600; limitKb <= 7600; limitKb += 4) {
+        Child child(shellSpawn("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\"",
+                               {.channel = Channel::editing, .errorsApart = true}));
+        const auto deadline = std::chrono::steady_clock::now() + hangLimit;
+        while (!child.hasExited() && !child.isBlockedIn(SYS_ppoll)) {  // waiting for input
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "at " << limitKb << " KiB";
+            std::this_thread::yield();
+        }
+        child.send("\x04");
+        const Finished run = child.wait(hangLimit);
+        if (run.exitedWith(127)) {
+            continue;  // the loader could not map the program's libraries
+        }
+        sawEditor = sawEditor || run.out.find("\x1b[?2004h") != std::string::npos;
+        const bool ended = run.exitedWith(0) ||
+                           (run.exitedWith(1) && run.err == "symtab: out of memory\n");
+        ASSERT_TRUE(ended) << "at " << limitKb << " KiB: status " << run.waitStatus << ", "
+                           << run.err.substr(0, 200);
+    }
+    EXPECT_TRUE(sawEditor) << "no limit let the editor start";
+}
+
+#endif
+
+#if !defined(SYMTAB_SANITIZED)
+// Faults injected through the shim's realloc(). A launcher such as valgrind replaces it with
+// its own, and so does the sanitizers' runtime: there libedit's reallocs never reach the shim
+// (a 20,000-character line goes in whole under a 64 KiB limit), so these run in the default
+// build only.
+TEST(OutOfMemory, WhileTheEditorWouldBeSetUpTheTerminalsOwnLineHandlingReads)
+{
+    if (underLauncher() || !lineEditingBuiltIn()) {
+        GTEST_SKIP() << "a launcher takes over realloc(), or no editor";
+    }
+    // Below a few kilobytes, libedit's set-up crashed and the terminal library wrote its own
+    // message and exited. At every limit the run now works, with the editor or without it.
+    for (const int limit : {512, 2048, 3930, 4000, 4123, 8192, 65536, 300000}) {
+        const std::string fault = "SYMTAB_FAULT_REALLOC_ABOVE=" + std::to_string(limit);
+        Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
+        child.readUntilContaining(keyPrompt);
+        child.awaitBlockedIn(SYS_ppoll);  // waiting for keys, with the editor or without
+        child.send("k 1\r");
+        child.readUntilContaining("Inserting key:val k:1");
+        child.awaitBlockedIn(SYS_ppoll);
+        child.send("\x04");
+        const Finished run = child.wait(hangLimit);
+        EXPECT_TRUE(run.exitedWith(0)) << fault << ": " << run.waitStatus;
+        EXPECT_EQ(run.err, "") << fault;
+    }
+}
+
+TEST(OutOfMemory, InALineAtTheEditorIsReported)
+{
+    if (underLauncher() || !lineEditingBuiltIn()) {
+        GTEST_SKIP() << "a launcher takes over realloc(), or no editor";
+    }
+    // The editor's line buffer doubles as it grows; here it cannot grow past 64 KiB, about
+    // 16,000 characters. libedit itself would only ring the bell for each key after that.
+    const std::string key(20000, 'w');
+    for (const std::string& keys : {key + " 5\r", "\x1b[200~" + key + " 5\x1b[201~\r"}) {
+        Child child(Spawn{.channel = Channel::editing,
+                          .env = withFaults({"SYMTAB_FAULT_REALLOC_ABOVE=65536"}),
+                          .errorsApart = true});
+        child.readUntilContaining(keyPrompt);
+        child.awaitRawMode();
+        std::thread typist([&child, &keys] { child.send(keys); });  // the echo is read meanwhile
+        const Finished run = child.wait(hangLimit);
+        typist.join();
+        EXPECT_EQ(run.err, "symtab: out of memory\n") << (keys[0] == 'w' ? "typed" : "pasted");
+        EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+    }
+}
+#endif
+
+}  // namespace
