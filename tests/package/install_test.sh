@@ -12,6 +12,16 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Without one of its tools the test cannot say anything: it is skipped (CTest reads status 77
+# as a skip), naming what to install.
+for need in file:file dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev readelf:binutils man:man-db \
+    groff:groff-base zgrep:gzip; do
+    if ! command -v "${need%%:*}" >/dev/null; then
+        echo "SKIP: ${need%%:*} is missing (apt-get install ${need#*:})"
+        exit 77
+    fi
+done
+
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 program=$scratch/prefix/bin/symtab
 page=$scratch/prefix/share/man/man1/symtab.1.gz
@@ -36,7 +46,7 @@ done
 
 # The package as it is shipped: built optimised, hardened and stripped.
 cmake -S "$source" -B "$scratch/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$scratch/release" --target symtab symtab_compressed_docs >/dev/null
+cmake --build "$scratch/release" --parallel "$(nproc)" --target symtab symtab_compressed_docs >/dev/null
 packed=$(cd "$scratch/release" && cpack -G DEB -B "$scratch/package" 2>&1) || fail "cpack: $packed"
 deb=$(find "$scratch/package" -maxdepth 1 -name '*.deb' | head -1)
 [ -n "$deb" ] || fail "cpack made no .deb"
