@@ -42,6 +42,14 @@ history and completion of keys from the table.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libedit and the terminal library are loaded when a run edits, not linked, so the libraries'
+# check cannot see them: named here, at the versions the build was made with.
+if(SYMTAB_LINE_EDITING)
+    string(REGEX MATCH "^[0-9]+(\\.[0-9]+)?" libedit_version "${LIBEDIT_VERSION}")
+    string(REGEX MATCH "^[0-9]+(\\.[0-9]+)?" tinfo_version "${TINFO_VERSION}")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "${SYMTAB_LIBEDIT_PACKAGE} (>= ${libedit_version}), ${SYMTAB_TINFO_PACKAGE} (>= ${tinfo_version})")
+endif()
 # Stripped in the package, as Debian strips; the build tree keeps its symbols.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

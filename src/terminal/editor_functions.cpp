@@ -2,12 +2,13 @@
 // applying its part's rule to the line libedit holds.
 #include "editor_functions.h"
 
+#include "editor_library.h"
 #include "editor_screen.h"
 #include "editor_state.h"
 #include "history_search.h"
 #include "key_completion.h"
-#include "listing_pager.h"
 #include "line_bytes.h"
+#include "listing_pager.h"
 #include "paste_reader.h"
 #include "symbol_table.h"
 
@@ -88,8 +89,8 @@ std::vector<std::wstring> historyLines(HistoryW* history)
 {
     std::vector<std::wstring> lines;
     HistEventW event;
-    for (int got = history_w(history, &event, H_FIRST); got == 0;
-         got = history_w(history, &event, H_NEXT)) {
+    for (int got = editorLibrary().history_w(history, &event, H_FIRST); got == 0;
+         got = editorLibrary().history_w(history, &event, H_NEXT)) {
         lines.emplace_back(event.str);
     }
     return lines;
@@ -133,7 +134,7 @@ unsigned char completeKey(EditorState& state)
     case TabPresses::Action::insert: {
         const std::string after = encodeLine(std::wstring_view(now.line).substr(now.cursor));
         const TabEdit edit = placeCompletion(completion.addition, after);
-        el_cursor(state.el, static_cast<int>(decodeBytes(after.substr(0, edit.skip)).size()));
+        editorLibrary().el_cursor(state.el, static_cast<int>(decodeBytes(after.substr(0, edit.skip)).size()));
         if (!state.insertText(decodeBytes(edit.insert))) {
             return CC_EOF;
         }
@@ -157,15 +158,15 @@ unsigned char completeKey(EditorState& state)
 unsigned char endOrDelete(EditorState& state)
 {
     // Without libedit's echo of "^D".
-    const LineInfoW* info = el_wline(state.el);
+    const LineInfoW* info = editorLibrary().el_wline(state.el);
     if (info->buffer == info->lastchar) {
         return CC_EOF;
     }
     if (info->cursor == info->lastchar) {
         return CC_ERROR;
     }
-    el_cursor(state.el, 1);
-    el_wdeletestr(state.el, 1);
+    editorLibrary().el_cursor(state.el, 1);
+    editorLibrary().el_deletestr(state.el, 1);
     return CC_REFRESH;
 }
 
@@ -223,7 +224,7 @@ unsigned char moveByWord(EditorState& state, bool forward)
     const LinePlace now = state.place();
     const std::size_t to =
         forward ? wordEndAfter(now.line, now.cursor) : wordStartBefore(now.line, now.cursor);
-    el_cursor(state.el, static_cast<int>(to) - static_cast<int>(now.cursor));
+    editorLibrary().el_cursor(state.el, static_cast<int>(to) - static_cast<int>(now.cursor));
     return CC_CURSOR;
 }
 
@@ -258,7 +259,7 @@ unsigned char transposeWordsKey(EditorState& state)
 unsigned char insertLastWord(EditorState& state)
 {
     HistEventW event;
-    if (history_w(state.history, &event, H_FIRST) != 0) {
+    if (editorLibrary().history_w(state.history, &event, H_FIRST) != 0) {
         return CC_ERROR;
     }
     const std::wstring word = lastWordOf(event.str);

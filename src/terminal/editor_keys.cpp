@@ -1,6 +1,8 @@
 // Key bindings over libedit's emacs map: one table, and the generated function-key sequences.
 #include "editor_keys.h"
 
+#include "editor_library.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +70,7 @@ constexpr Binding fixedBindings[] = {
 bool bind(EditLine* el, std::wstring_view keys, const wchar_t* function)
 {
     const std::wstring sequence(keys);
-    return el_wset(el, EL_BIND, sequence.c_str(), function, static_cast<wchar_t*>(nullptr)) == 0;
+    return editorLibrary().el_wset(el, EL_BIND, sequence.c_str(), function, static_cast<wchar_t*>(nullptr)) == 0;
 }
 
 // Binds the exact characters of `keys`, in which a '^' or a '\\' is itself.
@@ -145,7 +147,7 @@ bool bindEditorKeys(EditLine* el, std::span<const AddedFunction> functions,
                     const std::vector<std::wstring>& terminalKeys)
 {
     for (const AddedFunction& function : functions) {
-        if (el_wset(el, EL_ADDFN, function.name, function.help, function.function) != 0) {
+        if (editorLibrary().el_wset(el, EL_ADDFN, function.name, function.help, function.function) != 0) {
             return false;  // binding to a function that is not there would crash
         }
     }

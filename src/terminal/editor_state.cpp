@@ -1,6 +1,7 @@
 // The glue's shared state: reading typed keys, the line libedit holds, and redrawing it.
 #include "editor_state.h"
 
+#include "editor_library.h"
 #include "editor_screen.h"
 #include "fd_in_buf.h"
 #include "stop_signal.h"
@@ -32,14 +33,14 @@ EditorState::EditorState()
 
 LinePlace EditorState::place() const
 {
-    const LineInfoW* info = el_wline(el);
+    const LineInfoW* info = editorLibrary().el_wline(el);
     return {std::wstring(info->buffer, static_cast<std::size_t>(info->lastchar - info->buffer)),
             static_cast<std::size_t>(info->cursor - info->buffer)};
 }
 
 std::size_t EditorState::lineLength() const
 {
-    const LineInfoW* info = el_wline(el);
+    const LineInfoW* info = editorLibrary().el_wline(el);
     return static_cast<std::size_t>(info->lastchar - info->buffer);
 }
 
@@ -53,14 +54,14 @@ bool EditorState::insertText(std::wstring_view text)
         if (nul != std::wstring_view::npos) {
             piece.push_back(L' ');
         }
-        if (el_winsertstr(el, piece.c_str()) != 0) {
+        if (editorLibrary().el_winsertstr(el, piece.c_str()) != 0) {
             outOfMemory = true;  // only a line that cannot grow refuses text
             return false;
         }
         if (nul == std::wstring_view::npos) {
             break;
         }
-        const_cast<wchar_t*>(el_wline(el)->cursor)[-1] = L'\0';
+        const_cast<wchar_t*>(editorLibrary().el_wline(el)->cursor)[-1] = L'\0';
         text.remove_prefix(nul + 1);
     }
     return true;
@@ -69,12 +70,12 @@ bool EditorState::insertText(std::wstring_view text)
 bool EditorState::setLine(const std::wstring& text, std::size_t cursor)
 {
     const LinePlace now = place();
-    el_cursor(el, static_cast<int>(now.line.size() - now.cursor));
-    el_wdeletestr(el, static_cast<int>(now.line.size()));
+    editorLibrary().el_cursor(el, static_cast<int>(now.line.size() - now.cursor));
+    editorLibrary().el_deletestr(el, static_cast<int>(now.line.size()));
     if (!insertText(text)) {
         return false;
     }
-    el_cursor(el, -static_cast<int>(text.size() - cursor));
+    editorLibrary().el_cursor(el, -static_cast<int>(text.size() - cursor));
     return true;
 }
 
@@ -99,7 +100,7 @@ bool EditorState::dropLineForInterrupt()
     }
     show("^C\n");
     setLine(L"", 0);
-    el_wset(el, EL_REFRESH);
+    editorLibrary().el_wset(el, EL_REFRESH);
     return true;
 }
 
@@ -113,13 +114,13 @@ void EditorState::catchUp()
         // whole, from its first row, as readline does. A question stands where the line
         // was: it is only re-measured.
         if (asking) {
-            el_resize(el);
+            editorLibrary().el_resize(el);
         } else {
-            redrawWhole([this] { el_resize(el); });
+            redrawWhole([this] { editorLibrary().el_resize(el); });
         }
     }
     if (flags.resumed != 0) {
         flags.resumed = 0;
-        el_wset(el, EL_REFRESH);
+        editorLibrary().el_wset(el, EL_REFRESH);
     }
 }

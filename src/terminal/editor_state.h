@@ -2,6 +2,7 @@
 // the typed input, the prompt, and the line as libedit holds it and as the screen shows it.
 #pragma once
 
+#include "editor_library.h"
 #include "history_walk.h"
 #include "key_completion.h"
 #include "line_edits.h"
@@ -68,5 +69,5 @@ void EditorState::redrawWhole(const Change& change)
 {
     goBackToLineStart();
     change();
-    el_wset(el, EL_REFRESH);
+    editorLibrary().el_wset(el, EL_REFRESH);
 }

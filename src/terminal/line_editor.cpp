@@ -4,9 +4,11 @@
 
 #include "editor_functions.h"
 #include "editor_keys.h"
+#include "editor_library.h"
 #include "editor_screen.h"
 #include "editor_state.h"
 #include "line_bytes.h"
+#include "run_end.h"
 #include "terminal_database.h"
 #include "terminal_modes.h"
 #include "token_rule.h"
@@ -17,6 +19,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,13 +34,24 @@ bool roomForTheEditor()
     void* const probe = std::malloc(16);
     void* const grown = probe == nullptr ? nullptr : std::realloc(probe, spare);
     std::free(grown != nullptr ? grown : probe);
-    return grown != nullptr;
+    if (grown == nullptr) {
+        return false;
+    }
+    // And address space for it: where the heap cannot grow in place, the allocator maps a
+    // whole mebibyte for a small request, so the room must hold one of those besides.
+    constexpr std::size_t space = 1280 * 1024;
+    void* const region = ::mmap(nullptr, space, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED) {
+        return false;
+    }
+    ::munmap(region, space);
+    return true;
 }
 
 EditorState& stateOf(EditLine* el)
 {
     void* data = nullptr;
-    el_wget(el, EL_CLIENTDATA, &data);
+    editorLibrary().el_wget(el, EL_CLIENTDATA, &data);
     return *static_cast<EditorState*>(data);
 }
 
@@ -132,28 +146,28 @@ bool setUp(EditorState& state)
 {
     // Read before libedit reads the terminal's entry for itself.
     const std::vector<std::wstring> terminalKeys = terminalFunctionKeys(std::getenv("TERM"));
-    state.el = el_init("symtab", stdin, stdout, stderr);
-    state.history = history_winit();
+    state.el = editorLibrary().el_init("symtab", stdin, stdout, stderr);
+    state.history = editorLibrary().history_winit();
     if (state.el == nullptr || state.history == nullptr) {
         return false;
     }
     EditLine* el = state.el;
     HistEventW event;
-    bool done = history_w(state.history, &event, H_SETSIZE, 1000) == 0 &&
-                history_w(state.history, &event, H_SETUNIQUE, 1) == 0;
+    bool done = editorLibrary().history_w(state.history, &event, H_SETSIZE, 1000) == 0 &&
+                editorLibrary().history_w(state.history, &event, H_SETUNIQUE, 1) == 0;
     // Wide calls throughout: the narrow ones convert their strings first and, when memory
     // for that runs out, go on with none.
-    done = done && el_wset(el, EL_CLIENTDATA, &state) == 0 &&
-           el_wset(el, EL_EDITOR, L"emacs") == 0 && el_wset(el, EL_SIGNAL, 0) == 0 &&
-           el_wset(el, EL_HIST, history_w, state.history) == 0 &&
-           el_wset(el, EL_PROMPT, &showPrompt) == 0 && el_wset(el, EL_GETCFN, &readCharacter) == 0;
+    done = done && editorLibrary().el_wset(el, EL_CLIENTDATA, &state) == 0 &&
+           editorLibrary().el_wset(el, EL_EDITOR, L"emacs") == 0 && editorLibrary().el_wset(el, EL_SIGNAL, 0) == 0 &&
+           editorLibrary().el_wset(el, EL_HIST, editorLibrary().history_w, state.history) == 0 &&
+           editorLibrary().el_wset(el, EL_PROMPT, &showPrompt) == 0 && editorLibrary().el_wset(el, EL_GETCFN, &readCharacter) == 0;
     // Between lines libedit puts the terminal in its "cooked" modes, where keys typed ahead
     // would meet the terminal's own line handling: those modes are made raw too. Its quoting
     // mode, for the key after Ctrl-V, keeps Ctrl-C a signal.
     done = done &&
-           el_wset(el, EL_SETTY, L"-x", L"-icanon", L"-echo", L"-iexten",
+           editorLibrary().el_wset(el, EL_SETTY, L"-x", L"-icanon", L"-echo", L"-iexten",
                    static_cast<wchar_t*>(nullptr)) == 0 &&
-           el_wset(el, EL_SETTY, L"-q", L"+isig", static_cast<wchar_t*>(nullptr)) == 0;
+           editorLibrary().el_wset(el, EL_SETTY, L"-q", L"+isig", static_cast<wchar_t*>(nullptr)) == 0;
     return done && bindEditorKeys(el, addedFunctions, terminalKeys);
 }
 
@@ -162,11 +176,11 @@ bool setUp(EditorState& state)
 // size of 5 bits, no prompt drawn, and Ctrl-D a key like any other.
 bool drivesTheTerminal(EditLine* el)
 {
-    el_wset(el, EL_PREP_TERM, 1);
+    editorLibrary().el_wset(el, EL_PREP_TERM, 1);
     termios modes{};
     const bool raw = tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ICANON) == 0 &&
                      modes.c_cflag == terminal_modes::foundModes().c_cflag;
-    el_wset(el, EL_PREP_TERM, 0);  // its modes between lines, which are raw as well
+    editorLibrary().el_wset(el, EL_PREP_TERM, 0);  // its modes between lines, which are raw as well
     return raw;
 }
 
@@ -175,9 +189,18 @@ bool drivesTheTerminal(EditLine* el)
 bool lineEditingWanted()
 {
     const char* term = std::getenv("TERM");
-    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && term != nullptr &&
-           *term != '\0' && std::string_view(term) != "dumb" && roomForTheEditor() &&
-           terminalIsKnown(term);
+    if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1 || term == nullptr ||
+        *term == '\0' || std::string_view(term) == "dumb") {
+        return false;
+    }
+    // Only now are the libraries loaded: a run that does not edit never pays for them.
+    std::string why;
+    if (!loadEditorLibrary(why)) {
+        writeErrorMessage("symtab: line editing off: " + why + "\n");
+        return false;
+    }
+    // The room is measured with the libraries in memory, as they take some of it.
+    return roomForTheEditor() && terminalIsKnown(term);
 }
 
 LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
@@ -202,11 +225,11 @@ LineEditorInBuf::~LineEditorInBuf()
     if (editor->el != nullptr) {
         // el_end would restore the terminal itself with TCSAFLUSH, throwing away what was
         // typed ahead for the shell; with editing off it leaves the terminal alone.
-        el_wset(editor->el, EL_EDITMODE, 0);
-        el_end(editor->el);
+        editorLibrary().el_wset(editor->el, EL_EDITMODE, 0);
+        editorLibrary().el_end(editor->el);
     }
     if (editor->history != nullptr) {
-        history_wend(editor->history);
+        editorLibrary().history_wend(editor->history);
     }
 }
 
@@ -241,9 +264,9 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     }
     // Raw mode before el_wgets draws the prompt: libedit itself draws it first, and keys typed
     // in between would reach the terminal's own line handling.
-    el_wset(e.el, EL_PREP_TERM, 1);
+    editorLibrary().el_wset(e.el, EL_PREP_TERM, 1);
     int count = 0;
-    const wchar_t* got = el_wgets(e.el, &count);
+    const wchar_t* got = editorLibrary().el_wgets(e.el, &count);
     if (got == nullptr || count <= 0) {
         if (e.outOfMemory) {
             throw std::bad_alloc();  // reported as when a token outgrows memory
@@ -264,7 +287,7 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
             entry.pop_back();
         }
         HistEventW event;
-        history_w(e.history, &event, H_ENTER, entry.c_str());
+        editorLibrary().history_w(e.history, &event, H_ENTER, entry.c_str());
     }
     setg(line.data(), line.data(), line.data() + line.size());
     return traits_type::to_int_type(*gptr());

@@ -10,8 +10,9 @@
 class SymbolTable;
 struct EditorState;
 
-// True when line editing should be used: standard input and output are both terminals, and
-// TERM names one that can be driven (set, not empty, not "dumb"), and libedit is built in.
+// True when line editing should be used: standard input and output are both terminals, TERM
+// names one that can be driven (set, not empty, not "dumb"), and libedit could be loaded;
+// when it could not, standard error says why.
 bool lineEditingWanted();
 
 // Lines read through libedit. At each refill the unfinished last line of pending output, a

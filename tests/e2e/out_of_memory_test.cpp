@@ -120,7 +120,7 @@ TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
     // each of its allocations. Ctrl-D is typed once the program has ended or waits for input,
     // with the editor or without it: either way it ends the input.
     bool sawEditor = false;
-    for (int limitKb = 5600; limitKb <= 7600; limitKb += 4) {
+    for (int limitKb = 5600; limitKb <= 9600; limitKb += 4) {
         Child child(shellSpawn("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\"",
                                {.channel = Channel::editing, .errorsApart = true}));
         const auto deadline = std::chrono::steady_clock::now() + hangLimit;
