@@ -4,6 +4,8 @@
 //   grow:  8,000 distinct keys inserted, then 2,000 of them looked up, in a shuffled order.
 //   keys N: N distinct keys of 10 bytes inserted with numbers of every width, for the
 //          memory an entry takes.
+//   empty: no input at all, and ten: a script of ten commands, each kind among them: runs
+//          this short cost what starting the program costs.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +100,12 @@ void keys(std::string& out, std::uint32_t count)
     }
 }
 
+// Inserts, an overwrite, look-ups of a present and an absent key, deletes of both.
+void ten(std::string& out)
+{
+    out += "pear 7\nfig 2\nkiwi -30\npear ?\nfig x\npear 12345\nplum ?\nkiwi x\nfig x\napple 1\n";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -108,10 +116,13 @@ int main(int argc, char* argv[])
         churn(out);
     } else if (kind == "grow" && argc == 2) {
         grow(out);
+    } else if (kind == "empty" && argc == 2) {
+    } else if (kind == "ten" && argc == 2) {
+        ten(out);
     } else if (kind == "keys" && argc == 3) {
         keys(out, static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)));
     } else {
-        std::fputs("usage: symtab_workload churn|grow|keys N\n", stderr);
+        std::fputs("usage: symtab_workload churn|grow|empty|ten|keys N\n", stderr);
         return 2;
     }
     return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() ? 0 : 1;

@@ -6,7 +6,8 @@
 # symtab, such as the one before a change. Then the memory an entry takes, as the slope of the
 # peak resident size from 10,000 to 20,000 keys, and, if Google Benchmark is installed, the
 # table's own costs.
-#   RUNS=N      timed rounds (default 11); each round runs every command once, in turn
+#   RUNS=N      timed rounds (default 11; 20 times as many for the empty input and the
+#               ten-command script); each round runs every command once, in turn
 #   SINK=S      where output goes: null (default, /dev/null), file (a regular file), or pipe
 #               (through a pipe to a reader that discards it)
 #   BASELINE=P  another symtab binary, timed in the same rounds
@@ -69,7 +70,7 @@ if [ -n "$baseline" ]; then
     header+=("symtab/baseline")
 fi
 printf '%-6s %8s %8s %9s %9s %8s %14s %13s %16s\n' "${header[@]}"
-for name in churn grow; do
+for name in empty ten churn grow; do
     "$bench/symtab_workload" "$name" >"$work/$name.in"
     "$symtab" <"$work/$name.in" >"$work/$name.out"
     sameBytes "$bench/symtab_plain" "$name"
@@ -77,7 +78,11 @@ for name in churn grow; do
         sameBytes "$baseline" "$name"
     fi
     symtabTimes=() memoryTimes=() plainTimes=() baselineTimes=()
-    for ((i = 0; i < runs; i++)); do
+    # A run of the short ones takes a few milliseconds, mostly starting the program: more
+    # rounds of them, for medians that hold.
+    rounds=$runs
+    case $name in empty | ten) rounds=$((runs * 20)) ;; esac
+    for ((i = 0; i < rounds; i++)); do
         symtabTimes+=("$(timed "$symtab" <"$work/$name.in")")
         if [ -n "$baseline" ]; then
             baselineTimes+=("$(timed "$baseline" <"$work/$name.in")")

@@ -4,12 +4,14 @@
 #include "fd_out_buf.h"
 #include "options.h"
 #include "run_end.h"
+#include "standard_output.h"
 #include "stop_signal.h"
 #if SYMTAB_LINE_EDITING
 #include "line_editor.h"
 #endif
 
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <new>
 #include <unistd.h>
 
@@ -29,7 +31,7 @@ int runPlain(FdOutBuf& outBuf)
     }
     std::ostream out(&outBuf);
     std::istream in(&inBuf);
-    const int status = runConsole(in, out, std::cerr);
+    const int status = runConsole(in, out, standardError());
     return finishRun(status, outBuf, inBuf);
 }
 
@@ -43,7 +45,7 @@ int runEdited(FdOutBuf& outBuf)
     std::ostream out(&outBuf);
     std::istream in(&inBuf);
     const auto completeFrom = [&inBuf](const SymbolTable* table) { inBuf.completeFrom(table); };
-    const int status = runConsole(in, out, std::cerr, completeFrom);
+    const int status = runConsole(in, out, standardError(), completeFrom);
     // Before a stop signal ends the process. A terminal left in the editor's modes would
     // not echo what is typed next, so that is a failure too.
     const int terminalFailure = inBuf.restoreTerminal();

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "listing_line.h"
+#include "standard_output.h"
 
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,7 @@ public:
     // Report lines go to `out`; the table never flushes it, so whoever owns the stream
     // decides when bytes leave the process. `listingLimit` bounds the listing line kept
     // beside the entries; past it an insert or a wider overwrite fails as if out of memory.
-    explicit SymbolTable(std::ostream& out = std::cout,
+    explicit SymbolTable(std::ostream& out = standardOutput(),
                          std::size_t listingLimit = ListingLine::noLimit);
     ~SymbolTable();
 
