@@ -7,7 +7,6 @@
 #include "token_rule.h"
 
 #include <ios>
-#include <limits>
 #include <new>
 #include <optional>
 #include <streambuf>
@@ -62,67 +61,50 @@ void lookUp(const SymbolTable& st, std::ostream& out, std::string_view key)
     writeReport(out, "Found key ", key, " with value == ", *val);
 }
 
-// False when the run must end: memory ran out for a wider number of a key already there.
-// A new entry that does not fit is only left out: the table is as it was, and like any
-// interactive program the console goes back to the loop.
-bool insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
-            std::int32_t val)
+// What a command leaves for the run: it goes on, goes on with a failure to report in its exit
+// status, or must end.
+enum class Outcome { carryOn, carryOnFailed, end };
+
+// Ends when memory ran out for a wider number of a key already there. A new entry that does
+// not fit is only left out: the table is as it was, and like any interactive program the
+// console goes back to the loop, remembering the failure for its exit status.
+Outcome insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
+               std::string_view sval)
 {
+    const std::int32_t val = parseValue(sval);
     try {
         st.insertKeyVal(key, val);
-        return true;
     } catch (const std::bad_alloc&) {
         out.flush();
         if (st.findValue(key)) {
             writeText(err, "symtab: out of memory\n");
-            return false;
+            return Outcome::end;
         }
         writeText(err, "symtab: out of memory: entry not inserted\n");
-        return true;
+        return Outcome::carryOnFailed;
     }
+    if (const std::string warning = valueWarning(key, sval, val); !warning.empty()) {
+        out.flush();  // after the report line it is about
+        writeText(err, warning);
+    }
+    return Outcome::carryOn;
 }
 
-// False when the run must end.
-bool runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
-                std::string_view sval)
+Outcome runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
+                   std::string_view sval)
 {
     if (sval == "x") {
         st.deleteKey(key);
-        return true;
+        return Outcome::carryOn;
     }
     if (sval == "?") {
         lookUp(st, out, key);
-        return true;
+        return Outcome::carryOn;
     }
-    return insert(st, out, err, key, parseValue(sval));
+    return insert(st, out, err, key, sval);
 }
 
 }  // namespace
-
-std::int32_t parseValue(std::string_view token)
-{
-    constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
-        negative = token[at] == '-';
-        ++at;
-    }
-    // Accumulated as a magnitude and clamped once past the range, so it never overflows.
-    std::int64_t magnitude = 0;
-    for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at) {
-        magnitude = magnitude * 10 + (token[at] - '0');
-        if (magnitude > high + 1) {
-            magnitude = high + 1;
-        }
-    }
-    const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > high) {
-        return static_cast<std::int32_t>(high);
-    }
-    return static_cast<std::int32_t>(signedValue < low ? low : signedValue);
-}
 
 namespace {
 
@@ -159,6 +141,7 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
     std::string key;
     std::string sval;
     std::streambuf& source = *in.rdbuf();
+    bool failed = false;  // an entry did not fit, and the run went on
     try {
         while (true) {
             // A stop signal can cut a token short at a refill, so nothing read after one
@@ -168,15 +151,27 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
                 break;
             }
             writeText(out, "val (or x, or ?) ");
-            if (!readToken(source, sval) || stopRequested()) {
-                break;  // a key without a value is not carried out
+            if (!readToken(source, sval)) {
+                if (stopRequested()) {
+                    break;
+                }
+                out.put('\n');  // the prompt line ends first, so the warning has a line of its own
+                out.flush();
+                writeText(err, "symtab: warning: key \"" + key +
+                                   "\" has no value at the end of input: not carried out\n");
+                return failed ? 1 : 0;
             }
-            if (!runCommand(st, out, err, key, sval)) {
+            if (stopRequested()) {
+                break;  // the value may have been cut short
+            }
+            const Outcome outcome = runCommand(st, out, err, key, sval);
+            if (outcome == Outcome::end) {
                 return 1;
             }
+            failed = failed || outcome == Outcome::carryOnFailed;
             st.printMe();
             if (!out || stopRequested()) {
-                return 0;
+                return failed ? 1 : 0;
             }
         }
     } catch (const std::ios_base::failure&) {
@@ -193,5 +188,5 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
     if (!stopRequested()) {
         out.put('\n');  // ends the pending prompt line, as interactive shells do
     }
-    return 0;
+    return failed ? 1 : 0;
 }

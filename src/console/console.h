@@ -1,6 +1,8 @@
 // The interactive console: title, prompts, the choice of command, look-up reports, listings.
 #pragma once
 
+#include "value_token.h"
+
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -9,14 +11,14 @@
 
 class SymbolTable;
 
-// A value token as a base-10 number: optional sign, then digits up to the first non-digit;
-// no digits gives 0, and numbers beyond the 32-bit range saturate to its nearest end.
-std::int32_t parseValue(std::string_view token);
 
 // Runs the command loop until input ends or fails, output fails or a stop signal arrives.
 // Returns the exit status: 0, or 1 when memory for reading a token, or for overwriting a
-// value with a wider one, ran out (reported on `err`), or when the input failed by throwing std::ios_base::failure (left for its owner to
-// report). A command whose tokens a failure or a stop signal cut short is not carried out.
+// value with a wider one, ran out (reported on `err`), when an entry did not fit and the run
+// went on, or when the input failed by throwing std::ios_base::failure (left for its owner
+// to report). A command whose tokens a failure or a stop signal cut short is not carried
+// out. A value that is not plainly a number, and a key left without a value at the end of
+// input, are warned about on `err`, after the output before them.
 // `watch`, when given, is told the table whose keys the user may type while the loop runs,
 // and nothing (a null table) once it ends: that is all a key completer needs.
 int runConsole(std::istream& in, std::ostream& out, std::ostream& err,

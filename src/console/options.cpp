@@ -6,15 +6,16 @@
 #include "run_end.h"
 #include "symtab_version.h"
 
-#include <string>
+#include <algorithm>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: symtab [--help | --version]\n"
+    "Usage: symtab [-h | --help | --version]\n"
     "\n"
     "Keep a symbol table of text keys and 32-bit signed integers in memory for one\n"
     "run. Commands are read from standard input as pairs of whitespace-separated\n"
@@ -55,7 +56,7 @@ constexpr std::string_view usage =
     "  printf 'pear 7\\npear ?\\n' | symtab\n"
     "\n"
     "Options:\n"
-    "  --help       show this help and exit\n"
+    "  -h, --help   show this help and exit\n"
     "  --version    show the version and exit\n"
     "  --           end the options; symtab takes no other arguments\n";
 
@@ -70,14 +71,30 @@ int writeAndFinish(std::string_view text)
     return finishOutput(0, outBuf);
 }
 
-int usageError(std::string_view complaint, std::string_view argument)
+int usageError(std::string_view complaint, std::string_view argument, std::string_view hint = {})
 {
-    writeErrorMessage("symtab: " + std::string(complaint) + " '" + std::string(argument) +
-                      "'\nTry 'symtab --help' for more information.\n");
+    writeErrorMessage("symtab: " + std::string(complaint) + " '" + std::string(argument) + "'" +
+                      std::string(hint) + "\nTry 'symtab --help' for more information.\n");
     return 2;
 }
 
 }  // namespace
+
+std::string shellWord(std::string_view text)
+{
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+    };
+    if (!text.empty() && std::all_of(text.begin(), text.end(), plain)) {
+        return std::string(text);
+    }
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
 
 std::optional<int> answerOptions(int argc, const char* const argv[])
 {
@@ -88,12 +105,17 @@ std::optional<int> answerOptions(int argc, const char* const argv[])
         const bool looksLikeOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
         if (looksLikeOption && argument == "--") {
             optionsEnded = true;
-        } else if (looksLikeOption && (argument == "--help" || argument == "--version")) {
+        } else if (looksLikeOption && (argument == "--help" || argument == "-h")) {
+            chosen = chosen.empty() ? "--help" : chosen;
+        } else if (looksLikeOption && argument == "--version") {
             chosen = chosen.empty() ? argument : chosen;
         } else if (looksLikeOption) {
             return usageError("unrecognized option", argument);
         } else {
-            return usageError("unexpected argument", argument);
+            // Most likely a file of commands, which symtab reads from standard input.
+            return usageError("unexpected argument", argument,
+                              ": commands come from standard input, as in symtab < " +
+                                  shellWord(argument));
         }
     }
     if (chosen == "--help") {

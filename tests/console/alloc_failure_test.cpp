@@ -129,7 +129,7 @@ TEST(AllocationFailure, ConsoleReportsAndCarriesOnOrEndsCleanly)
         }
         sawEntryFailure = true;
         EXPECT_EQ(errors, "symtab: out of memory: entry not inserted\n") << "allocation " << n;
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, 1) << "the run went on, and its status says an entry was lost";
         ASSERT_TRUE(output.ends_with("\nkey? \n")) << "the run did not go on to the end";
         const std::string body = output.substr(0, output.size() - std::string("key? \n").size());
         const std::string lastListing = body.substr(body.rfind('\n', body.size() - 2) + 1);

@@ -21,36 +21,42 @@ constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
 struct Conversion {
     std::string token;
     std::int32_t value;
+    ValueDoubt doubt = ValueDoubt::notANumber;
 };
+constexpr ValueDoubt exact = ValueDoubt::none;
+constexpr ValueDoubt beyond = ValueDoubt::outOfRange;
 
 // Without these, a test's listing would show the struct's raw bytes, unset ones included.
 void PrintTo(const Conversion& c, std::ostream* out)
 {
-    *out << '"' << c.token << "\" to " << c.value;
+    *out << '"' << c.token.substr(0, 40) << "\" to " << c.value;
 }
 
 class ParseValueTest : public ::testing::TestWithParam<Conversion> {};
 
-TEST_P(ParseValueTest, ConvertsLikeBaseTenStrtolSaturatedTo32Bits)
+TEST_P(ParseValueTest, ConvertsLikeBaseTenStrtolSaturatedTo32BitsAndSaysWhatIsDoubtful)
 {
     EXPECT_EQ(parseValue(GetParam().token), GetParam().value) << "token " << GetParam().token;
+    EXPECT_EQ(valueDoubt(GetParam().token), GetParam().doubt) << "token " << GetParam().token;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, ParseValueTest,
     ::testing::Values(
-        Conversion{"7", 7}, Conversion{"-7", -7}, Conversion{"+3", 3}, Conversion{"007", 7},
-        Conversion{"-0", 0}, Conversion{"12abc", 12}, Conversion{"abc", 0},
+        Conversion{"7", 7, exact}, Conversion{"-7", -7, exact}, Conversion{"+3", 3, exact},
+        Conversion{"007", 7, exact}, Conversion{"-0", 0, exact}, Conversion{"0", 0, exact},
+        Conversion{"12abc", 12}, Conversion{"abc", 0}, Conversion{"", 0},
         Conversion{"0x1F", 0}, Conversion{"1e5", 1}, Conversion{"-", 0}, Conversion{"+", 0},
         Conversion{"--5", 0}, Conversion{"+-5", 0}, Conversion{"5-", 5}, Conversion{"X", 0},
-        Conversion{"x1", 0}, Conversion{"??", 0}, Conversion{"2147483647", int32Max},
-        Conversion{"2147483648", int32Max}, Conversion{"4294967295", int32Max},
-        Conversion{"-2147483648", int32Min}, Conversion{"-2147483649", int32Min},
-        Conversion{"99999999999999999999", int32Max},
-        Conversion{"-99999999999999999999", int32Min},
-        Conversion{std::string(5000, '9'), int32Max},
+        Conversion{"x1", 0}, Conversion{"??", 0}, Conversion{"2147483647", int32Max, exact},
+        Conversion{"+002147483647", int32Max, exact},
+        Conversion{"2147483648", int32Max, beyond}, Conversion{"4294967295", int32Max, beyond},
+        Conversion{"-2147483648", int32Min, exact}, Conversion{"-2147483649", int32Min, beyond},
+        Conversion{"99999999999999999999", int32Max, beyond},
+        Conversion{"-99999999999999999999", int32Min, beyond},
+        Conversion{std::string(5000, '9'), int32Max, beyond},
         Conversion{"-" + std::string(5000, '9') + "x", int32Min},
-        Conversion{"000000000000000000000000000042", 42}));
+        Conversion{"000000000000000000000000000042", 42, exact}));
 
 struct Outcome {
     std::string out;
@@ -91,6 +97,7 @@ TEST(Console, RunsTheExampleSessionAndEndsTheLastPromptAtEndOfInput)
 struct Command {
     std::string input;
     std::string output;
+    std::string err = {};  // the warnings, each after the output before it
 };
 
 void PrintTo(const Command& c, std::ostream* out)
@@ -102,19 +109,28 @@ class ConsoleCommandTest : public ::testing::TestWithParam<Command> {};
 
 TEST_P(ConsoleCommandTest, WritesExactlyTheseBytes)
 {
-    EXPECT_EQ(afterBanner(GetParam().input), GetParam().output);
+    const Outcome run = runOn(GetParam().input);
+    ASSERT_EQ(run.out.substr(0, banner.size()), banner);
+    EXPECT_EQ(run.out.substr(banner.size()), GetParam().output + "\n");
+    EXPECT_EQ(run.err, GetParam().err);
+    EXPECT_EQ(run.status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ConsoleCommandTest,
     ::testing::Values(
         // Only the exact tokens x and ? choose delete and look-up; the rest insert.
-        Command{"a X", prompts + "Inserting key:val a:0\na:0, \nkey? "},
+        Command{"a X", prompts + "Inserting key:val a:0\na:0, \nkey? ",
+                "symtab: warning: value \"X\" is not a whole number: a set to 0\n"},
         Command{"a xx a x1 a ?? a ?x",
                 prompts + "Inserting key:val a:0\na:0, \n" + prompts +
                     "Overwrote key a with value new value = 0\na:0, \n" + prompts +
                     "Overwrote key a with value new value = 0\na:0, \n" + prompts +
-                    "Overwrote key a with value new value = 0\na:0, \nkey? "},
+                    "Overwrote key a with value new value = 0\na:0, \nkey? ",
+                "symtab: warning: value \"xx\" is not a whole number: a set to 0\n"
+                "symtab: warning: value \"x1\" is not a whole number: a set to 0\n"
+                "symtab: warning: value \"??\" is not a whole number: a set to 0\n"
+                "symtab: warning: value \"?x\" is not a whole number: a set to 0\n"},
         // The key token may itself be x or ?.
         Command{"x 1 ? 2 x ? ? x",
                 prompts + "Inserting key:val x:1\nx:1, \n" + prompts +
@@ -136,7 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         Command{"big 4294967295 small -2147483649",
                 prompts + "Inserting key:val big:2147483647\nbig:2147483647, \n" + prompts +
                     "Inserting key:val small:-2147483648\nsmall:-2147483648, big:2147483647, "
-                    "\nkey? "},
+                    "\nkey? ",
+                "symtab: warning: value \"4294967295\" is beyond 32 bits: big set to 2147483647\n"
+                "symtab: warning: value \"-2147483649\" is beyond 32 bits: small set to "
+                "-2147483648\n"},
         // All six whitespace bytes separate tokens, lines mean nothing of their own.
         Command{" \t\n\r\v\fa\n\n 1\t\vb\r\f2\n",
                 prompts + "Inserting key:val a:1\na:1, \n" + prompts +
@@ -147,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Inserting key:val \xff\x1b[0m\x7f:2\n\xff\x1b[0m\x7f:2, a\0b:1, \n"s +
                     prompts + "Found key a\0b with value == 1\n\xff\x1b[0m\x7f:2, a\0b:1, \nkey? "s},
         // A key left without a value at end of input is not carried out.
-        Command{"a 1 b", prompts + "Inserting key:val a:1\na:1, \n" + prompts},
+        Command{"a 1 b", prompts + "Inserting key:val a:1\na:1, \n" + prompts,
+                "symtab: warning: key \"b\" has no value at the end of input: not carried out\n"},
         Command{"", "key? "}, Command{" \n\t", "key? "}));
 
 // Hands out its text in the given pieces, one per refill, then fails as a broken device does.

@@ -22,6 +22,7 @@ struct Transcript {
     const char* name;
     std::string input;
     std::string output;
+    std::string err = {};
 };
 
 class TranscriptTest : public ::testing::TestWithParam<Transcript> {};
@@ -30,7 +31,7 @@ TEST_P(TranscriptTest, WritesExactlyTheExpectedBytes)
 {
     const Finished run = runProgram(GetParam().input);
     EXPECT_TRUE(run.out == GetParam().output) << "got [" << run.out << "]";
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, GetParam().err);
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
@@ -56,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "Inserting key:val \x01\0\xc3\xa9:2147483647\n\x01\0\xc3\xa9:2147483647, \n"s +
                        keyPrompt + valPrompt +
                        "Found key \x01\0\xc3\xa9 with value == 2147483647\n"s +
-                       "\x01\0\xc3\xa9:2147483647, \n"s + keyPrompt + valPrompt + "\n"},
+                       "\x01\0\xc3\xa9:2147483647, \n"s + keyPrompt + valPrompt + "\n",
+                   "symtab: warning: value \"99999999999999999999\" is beyond 32 bits: "
+                   "\x01\0\xc3\xa9 set to 2147483647\n"
+                   "symtab: warning: key \"z\" has no value at the end of input: not carried out\n"s},
         // A byte 0xFF first in a read is a byte like any other, not the end of input.
         Transcript{"LeadingByteFF", "\xff 1 \xff ?",
                    banner + keyPrompt + valPrompt + "Inserting key:val \xff:1\n\xff:1, \n" +
@@ -141,8 +145,9 @@ TEST_P(InteractiveTest, EveryPromptAndReportShowsBeforeTheProgramWaits)
     play(child, {{"", "\n"}});
     const Finished run = child.wait();
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
-    if (GetParam() == Channel::pipes) {
-        EXPECT_EQ(run.err, "");  // on a terminal it shares the line with the output
+    if (GetParam() == Channel::pipes) {  // on a terminal it shares the line with the output
+        EXPECT_EQ(run.err, "symtab: warning: key \"c\" has no value at the end of input: not "
+                           "carried out\n");
     }
 }
 
@@ -174,23 +179,38 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, UsageErrorTest,
     ::testing::Values(
         Usage{"UnknownLongOption", {"--bogus"}, "symtab: unrecognized option '--bogus'\n"},
-        Usage{"UnknownShortOption", {"-h"}, "symtab: unrecognized option '-h'\n"},
-        Usage{"FileName", {"file.txt"}, "symtab: unexpected argument 'file.txt'\n"},
-        Usage{"LoneDash", {"-"}, "symtab: unexpected argument '-'\n"},
-        Usage{"ArgumentAfterHelp", {"--help", "extra"}, "symtab: unexpected argument 'extra'\n"},
+        Usage{"UnknownShortOption", {"-v"}, "symtab: unrecognized option '-v'\n"},
+        // An argument that is no option is most likely a file of commands: the message shows
+        // how to give it, quoted for the shell where it needs to be.
+        Usage{"FileName", {"notes.txt"},
+              "symtab: unexpected argument 'notes.txt': commands come from standard input, as "
+              "in symtab < notes.txt\n"},
+        Usage{"FileNameWithSpaceAndQuote", {"my 'notes'"},
+              "symtab: unexpected argument 'my 'notes'': commands come from standard input, as "
+              "in symtab < 'my '\\''notes'\\'''\n"},
+        Usage{"LoneDash", {"-"},
+              "symtab: unexpected argument '-': commands come from standard input, as in "
+              "symtab < -\n"},
+        Usage{"ArgumentAfterHelp", {"--help", "extra"},
+              "symtab: unexpected argument 'extra': commands come from standard input, as in "
+              "symtab < extra\n"},
         Usage{"OptionAfterDoubleDash", {"--", "--help"},
-              "symtab: unexpected argument '--help'\n"}),
+              "symtab: unexpected argument '--help': commands come from standard input, as in "
+              "symtab < --help\n"}),
+
     [](const ::testing::TestParamInfo<Usage>& p) { return std::string(p.param.name); });
 
 TEST(SessionCommandLine, HelpDescribesTheCommandsAndExitsZero)
 {
-    const Finished run = runProgram("", {"--help"});
-    EXPECT_TRUE(run.out.starts_with("Usage: symtab [--help | --version]\n")) << run.out;
-    for (const char* part : {"KEY NUMBER", "KEY x", "KEY ?", "end of input", "Example:"}) {
-        EXPECT_NE(run.out.find(part), std::string::npos) << part;
+    for (const char* option : {"--help", "-h"}) {
+        const Finished run = runProgram("", {option});
+        EXPECT_TRUE(run.out.starts_with("Usage: symtab [-h | --help | --version]\n")) << run.out;
+        for (const char* part : {"KEY NUMBER", "KEY x", "KEY ?", "end of input", "Example:"}) {
+            EXPECT_NE(run.out.find(part), std::string::npos) << option << ": " << part;
+        }
+        EXPECT_EQ(run.err, "") << option;
+        EXPECT_TRUE(run.exitedWith(0)) << option;
     }
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.exitedWith(0));
 }
 
 TEST(SessionCommandLine, VersionComesFromTheProject)
@@ -216,6 +236,26 @@ TEST(SessionCommandLine, DoubleDashAloneStartsTheUsualRun)
     EXPECT_EQ(run.out, banner + keyPrompt + valPrompt + "Inserting key:val a:1\na:1, \n" +
                            keyPrompt + "\n");
     EXPECT_TRUE(run.exitedWith(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Warnings, StandAfterTheOutputBeforeThemEachOnALineOfItsOwn)
+{
+    // Both streams on one pipe: the warning follows the report line it is about, and the one
+    // for a key left without a value follows the ended prompt line.
+    const Finished run = runShell("exec \"$SYMTAB\" 2>&1", "pear 12abc\nfig -5 pear 007\npear");
+    EXPECT_EQ(run.out, banner + keyPrompt + valPrompt + "Inserting key:val pear:12\n" +
+                           "symtab: warning: value \"12abc\" is not a whole number: pear set to 12\n" +
+                           "pear:12, \n" + keyPrompt + valPrompt + "Inserting key:val fig:-5\n" +
+                           "fig:-5, pear:12, \n" + keyPrompt + valPrompt +
+                           "Overwrote key pear with value new value = 7\nfig:-5, pear:7, \n" +
+                           keyPrompt + valPrompt + "\n" +
+                           "symtab: warning: key \"pear\" has no value at the end of input: not "
+                           "carried out\n");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
 }  // namespace

@@ -235,7 +235,7 @@ TEST_F(SessionKeys, RandomKeysNeverEndTheRunFalselyNorLeaveTheTerminalChanged)
         session.child.send("\x04");
         const Finished run = session.child.wait(std::chrono::seconds(60));
         EXPECT_TRUE(run.exitedWith(0)) << "session " << number << ": " << run.waitStatus << "\n" << typed;
-        EXPECT_EQ(run.err, "") << "session " << number << ": " << typed;
+        EXPECT_TRUE(onlyWarnings(run.err)) << "session " << number << ": " << typed << run.err;
         const termios after = session.child.terminalModes();
         EXPECT_NE(after.c_lflag & ICANON, 0u) << "session " << number;
         EXPECT_NE(after.c_lflag & ECHO, 0u) << "session " << number;

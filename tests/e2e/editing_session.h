@@ -18,6 +18,20 @@ inline const std::string up = "\x1b[A";
 inline const std::string backspace = "\x7f";
 inline const std::string ctrlE = "\x05";
 
+// Whether standard error holds only the program's own warnings, a line each: keys typed as
+// tests type them are often no numbers. Nothing else, libedit's own words above all, may show.
+inline bool onlyWarnings(std::string_view err)
+{
+    while (!err.empty()) {
+        const std::size_t end = err.find('\n');
+        if (end == std::string_view::npos || !err.starts_with("symtab: warning: ")) {
+            return false;
+        }
+        err.remove_prefix(end + 1);
+    }
+    return true;
+}
+
 // A session with line editing on, typing only once the editor is waiting for keys.
 class EditingSession {
 public:

@@ -39,7 +39,7 @@ TEST_P(TypedBytesTest, ReachTheKeyExactly)
     }
     const Finished run = session.typeAheadAndEnd("");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
-    EXPECT_EQ(run.err, "") << "libedit must not speak for itself";
+    EXPECT_TRUE(onlyWarnings(run.err)) << "libedit must not speak for itself: " << run.err;
 }
 
 const std::string searched = "pear 7\r";

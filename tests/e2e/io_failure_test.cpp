@@ -36,7 +36,8 @@ TEST(EndOfInput, IsFinalAtATerminal)
     const std::vector<Case> cases = {
         // The first Ctrl-D ends the unfinished line, the second is the end of input.
         {"pear 7\x04\x04", valPrompt + "Inserting key:val pear:7\npear:7, \n" + keyPrompt + "\n"},
-        {"abc\x04\x04", valPrompt + "\n"},
+        {"abc\x04\x04", valPrompt + "\nsymtab: warning: key \"abc\" has no value at the end of input: "
+                                    "not carried out\n"},
     };
     for (const Case& c : cases) {
         Child child(Spawn{.channel = Channel::terminal});

@@ -47,11 +47,11 @@ TEST(OutOfMemory, AnEntryThatDoesNotFitIsReportedAfterTheOutputBeforeIt)
     }
     // A 60 MiB key: its token fits under the limit, and its entry's own copy does not. With
     // both streams on one pipe, the message stands after the insert's report line, and the run
-    // goes on.
+    // goes on; its status then says that an entry was lost.
     const std::string key(60 * 1024 * 1024, 'k');
     const std::string input = key + " 1\nz 2\n";
     const Finished run = runShell("ulimit -v 145000; exec \"$SYMTAB\" 2>&1", input);
-    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
     const std::string expected = banner + keyPrompt + valPrompt + "Inserting key:val " + key +
                                  ":1\nsymtab: out of memory: entry not inserted\n\n" + keyPrompt +
                                  valPrompt + "Inserting key:val z:2\nz:2, \n" + keyPrompt + "\n";

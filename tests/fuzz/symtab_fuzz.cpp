@@ -9,6 +9,7 @@
 #include "fd_out_buf.h"
 #include "symbol_table.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -56,6 +57,50 @@ std::int32_t modelNumber(const std::string& token)
         return INT32_MAX;
     }
     return static_cast<std::int32_t>(wide < INT32_MIN ? INT32_MIN : wide);
+}
+
+// Whether the platform's conversion leaves doubt: it stopped before the end, or the number
+// is beyond 32 bits. Such a value is warned about.
+bool modelDoubts(const std::string& token)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long wide = std::strtoll(token.c_str(), &end, 10);
+    return end != token.c_str() + token.size() || end == token.c_str() || errno == ERANGE ||
+           wide > INT32_MAX || wide < INT32_MIN;
+}
+
+// The start of each warning the console writes for `input`, in order.
+std::vector<std::string> modelWarnings(const std::string& input)
+{
+    std::vector<std::string> warnings;
+    const std::vector<std::string> tokens = splitTokens(input);
+    std::size_t at = 0;
+    for (; at + 1 < tokens.size(); at += 2) {
+        const std::string& value = tokens[at + 1];
+        if (value != "x" && value != "?" && modelDoubts(value)) {
+            warnings.push_back("symtab: warning: value \"" + value + "\"");
+        }
+    }
+    if (at < tokens.size()) {
+        warnings.push_back("symtab: warning: key \"" + tokens[at] + "\"");
+    }
+    return warnings;
+}
+
+// Whether `err` is exactly one line for each of `warnings`, each starting as it says.
+bool warnedAsModelled(const std::string& err, const std::vector<std::string>& warnings)
+{
+    std::size_t at = 0;
+    for (const std::string& warning : warnings) {
+        const std::size_t end = err.find('\n', at);
+        if (end == std::string::npos || err.compare(at, warning.size(), warning) != 0 ||
+            end < at + warning.size()) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return at == err.size();
 }
 
 std::string modelOutput(const std::string& input)
@@ -188,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream err;
     const int status = runConsole(in, out, err);
     const std::string model = modelOutput(input);
-    if (status != 0 || !err.str().empty() || out.str() != model) {
+    if (status != 0 || !warnedAsModelled(err.str(), modelWarnings(input)) || out.str() != model) {
         std::fprintf(stderr, "console and model differ (status %d)\n", status);
         std::abort();
     }

@@ -1,0 +1,19 @@
+// Value tokens as numbers, and the doubt a token leaves about the number it stands for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A value token as a base-10 number: optional sign, then digits up to the first non-digit;
+// no digits gives 0, and numbers beyond the 32-bit range saturate to its nearest end.
+std::int32_t parseValue(std::string_view token);
+
+// Whether a value token says exactly the number parseValue() makes of it: an optional sign
+// and digits only, within the 32-bit range (leading zeros are fine).
+enum class ValueDoubt { none, notANumber, outOfRange };
+ValueDoubt valueDoubt(std::string_view token);
+
+// The warning for a doubtful value that was stored under `key`, as one line with its
+// newline; empty when the token is beyond doubt.
+std::string valueWarning(std::string_view key, std::string_view token, std::int32_t stored);
