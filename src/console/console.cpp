@@ -1,6 +1,7 @@
 // The command loop: reads key and value tokens, runs one table operation, lists the table.
 #include "console.h"
 
+#include "fd_in_buf.h"
 #include "output.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
@@ -22,6 +23,9 @@ constexpr std::string_view banner =
     "To Delete: Enter a key and the letter x , separated by a space, then hit return.\n"
     "To Get a value: Enter a key and the character ? , separated by a space, then hit "
     "return.\n";
+
+constexpr std::string_view keyPrompt = "key? ";
+constexpr std::string_view valuePrompt = "val (or x, or ?) ";
 
 using Traits = std::char_traits<char>;
 
@@ -132,6 +136,11 @@ private:
 
 }  // namespace
 
+bool isValuePrompt(std::string_view prompt)
+{
+    return prompt == valuePrompt;
+}
+
 int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
                const std::function<void(const SymbolTable*)>& watch)
 {
@@ -146,12 +155,18 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
         while (true) {
             // A stop signal can cut a token short at a refill, so nothing read after one
             // is carried out.
-            writeText(out, "key? ");
+            writeText(out, keyPrompt);
             if (!readToken(source, key) || stopRequested()) {
                 break;
             }
-            writeText(out, "val (or x, or ?) ");
-            if (!readToken(source, sval)) {
+            writeText(out, valuePrompt);
+            bool gotValue = false;
+            try {
+                gotValue = readToken(source, sval);
+            } catch (const InputDropped&) {
+                continue;  // the key is taken back: a new command starts
+            }
+            if (!gotValue) {
                 if (stopRequested()) {
                     break;
                 }

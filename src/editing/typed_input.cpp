@@ -16,6 +16,10 @@ bool TypedInput::nextByte(char& byte)
         }
         int reason = 0;
         const long got = read(pending, sizeof pending, reason);
+        if (got < 0 && reason == interrupted) {
+            ended = End::interrupt;
+            return false;
+        }
         if (got <= 0) {
             error = got < 0 ? reason : 0;
             ended = got == 0 ? End::input : error == 0 ? End::stop : End::failure;
@@ -30,6 +34,9 @@ bool TypedInput::nextByte(char& byte)
 
 bool TypedInput::next(wchar_t& c)
 {
+    if (ended == End::interrupt) {
+        ended = End::none;
+    }
     if (replayAt < replay.size()) {
         c = replay[replayAt++];
         return true;
@@ -41,6 +48,9 @@ bool TypedInput::next(wchar_t& c)
         if (nextByte(byte)) {
             decoder.feed(byte, decoded);
             continue;
+        }
+        if (ended == End::interrupt) {
+            return false;  // a sequence begun stays pending for the bytes that follow
         }
         decoder.finish(decoded);
         if (decoded.empty()) {
@@ -63,5 +73,5 @@ bool TypedInput::moreTypedNow()
     if (replayAt < replay.size() || decodedAt < decoded.size() || pendingAt < pendingEnd) {
         return true;
     }
-    return ended == End::none && ready();
+    return (ended == End::none || ended == End::interrupt) && ready();
 }

@@ -15,17 +15,22 @@
 class TypedInput {
 public:
     // Reads up to `size` bytes into `data`, waiting for them: the count, 0 at the end of input,
-    // or -1 with `reason` set to the errno of a failure, or to 0 for a stop signal.
+    // or -1 with `reason` set to the errno of a failure, to 0 for a stop signal, or to
+    // `interrupted` when the wait was cut short for the editor to act, and input goes on.
     using Read = std::function<long(char* data, std::size_t size, int& reason)>;
     // Whether bytes can be read now without waiting.
     using Ready = std::function<bool()>;
 
-    enum class End { none, input, failure, stop };
+    static constexpr int interrupted = -1;
+
+    // How input ended; `interrupt` is not final: it holds until the next call of next().
+    enum class End { none, input, failure, stop, interrupt };
 
     TypedInput(Read read, Ready ready);
 
-    // The next character: true, or false once input has ended, which is final. A sequence
-    // left unfinished at the end is handed out as its bytes' escapes first.
+    // The next character: true, or false once input has ended, which is final, or when a
+    // read was interrupted (end() says which). A sequence left unfinished at the end is
+    // handed out as its bytes' escapes first.
     bool next(wchar_t& c);
     // Puts `characters` before everything that comes next.
     void handOverFirst(std::wstring_view characters);

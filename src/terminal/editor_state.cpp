@@ -1,10 +1,12 @@
 // The glue's shared state: reading typed keys, the line libedit holds, and redrawing it.
 #include "editor_state.h"
 
+#include "console.h"
 #include "editor_library.h"
 #include "editor_screen.h"
 #include "fd_in_buf.h"
 #include "stop_signal.h"
+#include "symbol_table.h"
 #include "terminal_modes.h"
 
 #include <cerrno>
@@ -13,15 +15,23 @@
 
 EditorState::EditorState()
     : input(
-          [this](char* data, std::size_t size, int& reason) {
+          [this](char* data, std::size_t size, int& reason) -> long {
               while (true) {
                   const long got = readOrStop(STDIN_FILENO, data, size,
                                               &terminal_modes::wakeups().any, [this] { catchUp(); });
                   const bool stopped = got < 0 && errno == 0;
-                  if (!stopped || !dropLineForInterrupt()) {
+                  const Interrupt taken = stopped ? takeInterrupt() : Interrupt::none;
+                  if (taken == Interrupt::none) {
                       reason = got < 0 ? errno : 0;
                       return got;
                   }
+                  interrupt = taken;
+                  if (taken == Interrupt::standDown) {
+                      data[0] = '\x07';  // Ctrl-G: a question, the pager or a search gives up
+                      return 1;
+                  }
+                  reason = TypedInput::interrupted;  // libedit hands the line back
+                  return -1;
               }
           },
           [] {
@@ -93,15 +103,21 @@ void EditorState::goBackToLineStart() const
     show(backToLineStart(column, screenWidth()));
 }
 
-bool EditorState::dropLineForInterrupt()
+EditorState::Interrupt EditorState::takeInterrupt()
 {
-    if (asking || searching || lineLength() == 0 || !takeBackInterrupt()) {
-        return false;
+    Interrupt wanted = Interrupt::dropLine;
+    if (asking || searching) {
+        wanted = Interrupt::standDown;
+    } else if (lineLength() == 0 && insertCheck.atKeyStart()) {
+        if (isValuePrompt(shownPrompt)) {
+            wanted = Interrupt::dropCommand;
+        } else if (table == nullptr || table->first() == nullptr || endWarned) {
+            return Interrupt::none;  // nothing is lost, or the user has been told
+        } else {
+            wanted = Interrupt::warnOfEnd;
+        }
     }
-    show("^C\n");
-    setLine(L"", 0);
-    editorLibrary().el_wset(el, EL_REFRESH);
-    return true;
+    return takeBackInterrupt() ? wanted : Interrupt::none;
 }
 
 void EditorState::catchUp()

@@ -34,6 +34,11 @@ struct EditorState {
     bool searching = false;  // a search stands there
     bool pasteGoesOn = false;
     bool outOfMemory = false;
+    // What the last Ctrl-C asked of the editor, for the refill to finish once libedit has
+    // handed the line back: a question or search first stands down (Ctrl-G, sent for it).
+    enum class Interrupt { none, standDown, dropLine, dropCommand, warnOfEnd };
+    Interrupt interrupt = Interrupt::none;
+    bool endWarned = false;  // the last key was a Ctrl-C that said how to end the run
     std::wstring killed;                   // what Ctrl-Y puts back
     UndoHistory undo;                      // of the line being edited
     HistoryWalk walk;                      // Up, Down, Alt-< and Alt->
@@ -57,10 +62,10 @@ struct EditorState {
     void catchUp();
 
 private:
-    // Ctrl-C on a line with text: the text goes, "^C" shows, and the same prompt comes again on
-    // a line of its own. False where Ctrl-C is to end the run: an empty line, a search or a
-    // question, or another stop signal.
-    bool dropLineForInterrupt();
+    // What a Ctrl-C that arrived while waiting for a key asks for, the signal then taken back;
+    // none where it is to end the run: another stop signal, an empty line at the key prompt
+    // with an empty table, or a second Ctrl-C straight after the warning.
+    Interrupt takeInterrupt();
     void goBackToLineStart() const;
 };
 

@@ -14,6 +14,7 @@
 #include "token_rule.h"
 
 #include <algorithm>
+#include <utility>
 #include <clocale>
 #include <cstdlib>
 #include <new>
@@ -69,9 +70,17 @@ int readCharacter(EditLine* el, wchar_t* c)
         state.outOfMemory = true;
         return -1;
     }
-    if (!state.input.next(*c)) {
-        return state.input.end() == TypedInput::End::input ? 0 : -1;
+    // A Ctrl-C that a question or search stood down for is finished once it has.
+    if (state.interrupt == EditorState::Interrupt::standDown) {
+        state.interrupt = EditorState::Interrupt::dropLine;
+        return 0;
     }
+    if (!state.input.next(*c)) {
+        // Interrupted: libedit hands the line back, the refill drops it and asks again.
+        const TypedInput::End end = state.input.end();
+        return end == TypedInput::End::input || end == TypedInput::End::interrupt ? 0 : -1;
+    }
+    state.endWarned = false;  // any key but Ctrl-C starts the count again
     const bool startsAKey = state.insertCheck.atKeyStart();
     const bool typing = state.insertCheck.handingOver(*c, state.lineLength());
     if (startsAKey && state.undo.startsChange(typing)) {
@@ -184,6 +193,35 @@ bool drivesTheTerminal(EditLine* el)
     return raw;
 }
 
+// The next line from libedit. After a Ctrl-C that drops the line, "^C" shows and the same
+// prompt comes again on a line of its own; one that drops a pending key throws InputDropped
+// for the console to ask for a new command.
+const wchar_t* readLine(EditorState& e, int& count)
+{
+    while (true) {
+        // Raw mode before el_wgets draws the prompt: libedit itself draws it first, and keys
+        // typed in between would reach the terminal's own line handling.
+        editorLibrary().el_wset(e.el, EL_PREP_TERM, 1);
+        const wchar_t* got = editorLibrary().el_wgets(e.el, &count);
+        const EditorState::Interrupt interrupt = std::exchange(e.interrupt, EditorState::Interrupt::none);
+        if (interrupt == EditorState::Interrupt::none) {
+            return got;
+        }
+        // libedit starts the next line afresh, a key begun before the Ctrl-C forgotten.
+        e.insertCheck = InsertCheck{};
+        e.undo.clear();
+        e.walk.reset();
+        show("^C\n");
+        if (interrupt == EditorState::Interrupt::dropCommand) {
+            throw InputDropped();
+        }
+        if (interrupt == EditorState::Interrupt::warnOfEnd) {
+            show("(To end the run, press Ctrl-C again or Ctrl-D)\n");
+            e.endWarned = true;
+        }
+    }
+}
+
 }  // namespace
 
 bool lineEditingWanted()
@@ -262,11 +300,8 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     if (e.pasteGoesOn) {
         e.input.handOverFirst(L"\033[200~");  // the rest of the paste, as pasted text again
     }
-    // Raw mode before el_wgets draws the prompt: libedit itself draws it first, and keys typed
-    // in between would reach the terminal's own line handling.
-    editorLibrary().el_wset(e.el, EL_PREP_TERM, 1);
     int count = 0;
-    const wchar_t* got = editorLibrary().el_wgets(e.el, &count);
+    const wchar_t* got = readLine(e, count);
     if (got == nullptr || count <= 0) {
         if (e.outOfMemory) {
             throw std::bad_alloc();  // reported as when a token outgrows memory

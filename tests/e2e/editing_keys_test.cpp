@@ -1,5 +1,5 @@
 // End-to-end tests of the editing keys at a terminal: the cursor and deletion keys, history
-// and its search, function keys, Ctrl-C, and random keys.
+// and its search, function keys, and random keys.
 #include "editing_session.h"
 
 #include <gtest/gtest.h>
@@ -156,54 +156,6 @@ TEST_F(SessionKeys, ACursorKeyWhoseEscapeComesAloneEndsASearchWhole)
     session.child.readUntilContaining("(reverse-i-search)`pe': pear 7");
     session.typeAndAwaitTaken("\x1b");  // the rest of Right comes only once this is taken
     session.type("[C\r", overwritten);
-}
-
-TEST_F(SessionKeys, CtrlCOnALineWithTextDropsTheLineAndOnAnEmptyOneEndsTheRun)
-{
-    EditingSession session;
-    session.typeAndAwaitTaken("pe");
-    session.child.send("\x03");
-    session.child.readUntilContaining("pe^C" + onTerminal("\n") + keyPrompt);
-    // At the value prompt, the key typed before stays pending.
-    session.child.send("k\r");
-    session.child.readUntilContaining(onTerminal("k\n") + valPrompt);
-    session.typeAndAwaitTaken("ab");
-    session.child.send("\x03");
-    session.child.readUntilContaining("ab^C" + onTerminal("\n") + valPrompt);
-    session.type("5\r", "Inserting key:val k:5\nk:5, \n");
-    session.child.send("\x03");
-    const Finished run = session.child.wait(std::chrono::seconds(30));
-    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
-}
-
-TEST_F(SessionKeys, CtrlCStillActsAfterAnyKey)
-{
-    // Each key is typed alone and taken before Ctrl-C: typed together, the terminal would
-    // raise the signal before the editor had read the key at all. Ctrl-C then drops the line,
-    // or, in a search, ends the run; on the empty line after, it ends the run.
-    struct Before {
-        const char* name;
-        std::string keys;
-        bool ends;
-    };
-    const Before keys[] = {
-        {"Ctrl-@", std::string(1, '\0'), false}, {"Ctrl-V", "\x16", false},
-        {"Escape", "\x1b", false},               {"Ctrl-X", "\x18", false},
-        {"a count", "\x1b" "5", false},           {"Ctrl-R", "\x12", true},
-    };
-    for (const Before& before : keys) {
-        EditingSession session;
-        session.typeAndAwaitTaken("pe");
-        session.typeAndAwaitTaken(before.keys);
-        session.child.send("\x03");
-        if (!before.ends) {
-            session.child.readUntilContaining("^C" + onTerminal("\n") + keyPrompt);
-            session.child.awaitBlockedIn(SYS_ppoll);
-            session.child.send("\x03");
-        }
-        const Finished run = session.child.wait(std::chrono::seconds(30));
-        EXPECT_TRUE(run.killedBy(SIGINT)) << "after " << before.name << ": " << run.waitStatus;
-    }
 }
 
 TEST_F(SessionKeys, RandomKeysNeverEndTheRunFalselyNorLeaveTheTerminalChanged)

@@ -88,3 +88,18 @@ class EditingTest : public ::testing::Test {
 protected:
     void SetUp() override { SKIP_WITHOUT_LINE_EDITING(); }
 };
+
+// Keys k000 to k(count - 1), each `tail` long after its number, inserted in one line; returns
+// once the last command's listing is shown.
+inline void insertKeys(EditingSession& session, int count, const std::string& tail = "")
+{
+    std::string keys;
+    std::string listing = "\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string key =
+            "k" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + tail;
+        keys += key + " 1 ";
+        listing.insert(0, key + ":1, ");
+    }
+    session.type("\x1b[200~" + keys + "\r\x1b[201~", listing);
+}

@@ -43,6 +43,13 @@ TEST_P(WaitTest, StopSignalJustBeforeTheWaitEndsTheRunAtOnce)
     play(child, GetParam(),
          {{"", banner + keyPrompt},
           {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
+    if (GetParam() == Channel::editing) {
+        // The editor takes a first SIGINT at an empty line, with entries to lose, as a Ctrl-C
+        // that only says how to end the run: caught by the wait, or it would not say so.
+        child.readUntilContaining("(To end the run, press Ctrl-C again or Ctrl-D)");
+        child.awaitBlockedIn(SYS_ppoll);
+        child.send("\x03");
+    }
     const Finished run = child.wait(hangLimit);
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
 }
@@ -60,6 +67,11 @@ TEST_P(WaitTest, InterruptAtAPromptKeepsEverythingShownAndEndsByTheSignal)
         child.send("\x03");  // the terminal turns Ctrl-C into SIGINT
     } else {
         child.signal(SIGINT);
+    }
+    if (GetParam() == Channel::editing) {  // the editor ends the run at a second Ctrl-C
+        child.readUntilContaining("(To end the run, press Ctrl-C again or Ctrl-D)");
+        child.awaitBlockedIn(SYS_ppoll);
+        child.send("\x03");
     }
     const Finished run = child.wait(hangLimit);
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;

@@ -110,6 +110,27 @@ TEST_F(EditorParts, TypedInputTellsAFailureAndAStopFromTheEnd)
     EXPECT_EQ(stopped.end(), TypedInput::End::stop);
 }
 
+TEST_F(EditorParts, TypedInputGoesOnAfterAnInterruptWithASequenceBegunKept)
+{
+    // The first byte of "é", an interrupt, then the second byte: the character comes whole.
+    int reads = 0;
+    TypedInput input([&reads](char* data, std::size_t, int& reason) -> long {
+        switch (reads++) {
+        case 0: data[0] = '\xc3'; return 1;
+        case 1: reason = TypedInput::interrupted; return -1;
+        case 2: data[0] = '\xa9'; return 1;
+        default: return 0;
+        }
+    }, [] { return false; });
+    wchar_t c = 0;
+    EXPECT_FALSE(input.next(c));
+    EXPECT_EQ(input.end(), TypedInput::End::interrupt);
+    ASSERT_TRUE(input.next(c)) << "an interrupt is not the end";
+    EXPECT_EQ(c, L'\u00e9');
+    EXPECT_FALSE(input.next(c));
+    EXPECT_EQ(input.end(), TypedInput::End::input);
+}
+
 // What a paste of `characters` gives: each line's text, with "|" where a line ends and "$"
 // where the paste does, or "..." when it has not ended by the end of the characters.
 std::wstring pasted(std::wstring_view characters)

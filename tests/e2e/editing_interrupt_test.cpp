@@ -1,0 +1,139 @@
+// End-to-end tests of Ctrl-C at the line editor: it takes back what it can, a line, a search,
+// a question, the pager, a key begun or a pending key, and ends the run only with nothing to
+// lose, or when asked twice.
+#include "editing_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/syscall.h>
+
+namespace {
+
+class SessionInterrupt : public EditingTest {};
+
+const std::string hint = "(To end the run, press Ctrl-C again or Ctrl-D)";
+
+// Types Ctrl-C, once the editor has taken what came before, and waits for what it shows.
+void interrupt(EditingSession& session, const std::string& shown)
+{
+    session.child.awaitBlockedIn(SYS_ppoll);
+    session.child.send("\x03");
+    session.child.readUntilContaining(shown);
+}
+
+TEST_F(SessionInterrupt, DropsALineWithTextAndAtTheValuePromptThePendingKey)
+{
+    EditingSession session;
+    session.typeAndAwaitTaken("pe");
+    interrupt(session, "pe^C" + onTerminal("\n") + keyPrompt);
+    session.child.send("k\r");
+    session.child.readUntilContaining(onTerminal("k\n") + valPrompt);
+    session.typeAndAwaitTaken("ab");
+    interrupt(session, "ab^C" + onTerminal("\n") + valPrompt);  // the key stays pending
+    // On the empty value line the key goes: the next command starts afresh.
+    interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
+    session.type("fig 1\r", valPrompt + "Inserting key:val fig:1\nfig:1, \n");
+    session.type("k ?\r", valPrompt + "Key k was not found.\nfig:1, \n");
+    const Finished run = session.typeAheadAndEnd("");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    EXPECT_EQ(run.out.find(hint), std::string::npos) << "no warning where nothing would end";
+}
+
+TEST_F(SessionInterrupt, OnAnEmptyKeyLineEndsTheRunAtOnceOnlyWhenTheTableIsEmpty)
+{
+    {
+        EditingSession session;
+        session.child.awaitBlockedIn(SYS_ppoll);
+        session.child.send("\x03");
+        const Finished run = session.child.wait(std::chrono::seconds(30));
+        EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+        EXPECT_EQ(run.out.find(hint), std::string::npos);
+    }
+    EditingSession session;
+    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    interrupt(session, "^C" + onTerminal("\n" + hint + "\n") + keyPrompt);
+    // Any other key in between starts the count again.
+    session.typeAndAwaitTaken("x\x7f");
+    interrupt(session, "^C" + onTerminal("\n" + hint + "\n") + keyPrompt);
+    session.child.awaitBlockedIn(SYS_ppoll);
+    session.child.send("\x03");
+    const Finished run = session.child.wait(std::chrono::seconds(30));
+    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
+}
+
+TEST_F(SessionInterrupt, DropsWhateverAKeyBegan)
+{
+    // Each key is typed alone and taken before Ctrl-C: typed together, the terminal would
+    // raise the signal before the editor had read the key at all. What the key began, a
+    // sequence, a count or a quote, goes with the line: the next keys are typed afresh.
+    struct Before {
+        const char* name;
+        std::string keys;
+        bool begins;  // leaves libedit waiting for more, or in a search, even on an empty line
+    };
+    const Before keys[] = {
+        {"Escape", "\x1b", true},        {"Escape [", "\x1b[", true},
+        {"Escape O", "\x1bO", true},     {"Ctrl-X", "\x18", true},
+        {"a count", "\x1b" "5", true},   {"Ctrl-V", "\x16", true},
+        {"Ctrl-R", "\x12", true},        {"Ctrl-@", std::string(1, '\0'), false},
+    };
+    for (const Before& before : keys) {
+        for (const std::string line : {"ab", ""}) {
+            if (line.empty() && !before.begins) {
+                continue;  // on an empty line, Ctrl-C after it warns as after no key
+            }
+            SCOPED_TRACE(std::string(before.name) + " after [" + line + "]");
+            EditingSession session;
+            session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+            if (!line.empty()) {
+                session.typeAndAwaitTaken(line);
+            }
+            session.typeAndAwaitTaken(before.keys);
+            interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
+            session.type("ok 1\r", valPrompt + "Inserting key:val ok:1\nok:1, pear:7, \n");
+            const Finished run = session.typeAheadAndEnd("");
+            EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+            EXPECT_EQ(run.out.find(hint), std::string::npos) << "a key begun is something to drop";
+        }
+    }
+}
+
+TEST_F(SessionInterrupt, InASearchAQuestionOrThePagerDropsTheLine)
+{
+    struct Where {
+        const char* name;
+        std::string keys;
+        std::string shown;
+    };
+    const Where places[] = {
+        // libedit redraws only what changed, so the search shows in pieces: it is awaited
+        // as keys taken instead.
+        {"a search", "\x12k00", ""},
+        {"the question", "k\t\t", "Display all 101 possibilities? (y or n)"},
+        {"the pager", "k\t\ty", "--More--"},
+    };
+    for (const Where& where : places) {
+        SCOPED_TRACE(where.name);
+        // 101 keys of 44 bytes: a question first, then a row each, past a screen of ten.
+        const std::string tail(40, 'x');
+        EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
+        insertKeys(session, 101, tail);
+        session.typeAndAwaitTaken(where.keys);
+        if (!where.shown.empty()) {
+            session.child.readUntilContaining(where.shown);
+        }
+        interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
+        std::string listing = "\n";
+        for (int i = 0; i <= 100; ++i) {
+            listing.insert(0, "k" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") +
+                                  std::to_string(i) + tail + ":1, ");
+        }
+        session.type("ok 1\r", valPrompt + "Inserting key:val ok:1\nok:1, " + listing);
+        const Finished run = session.typeAheadAndEnd("");
+        EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    }
+}
+
+}  // namespace
