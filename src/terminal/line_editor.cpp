@@ -222,6 +222,19 @@ const wchar_t* readLine(EditorState& e, int& count)
     }
 }
 
+// A terminal the database does not know (kitty, alacritty, foot or wezterm over ssh, say) is
+// driven as the nearest standard one it knows: every current emulator speaks xterm's, and
+// VT100's is its core. TERM names the stand-in from then on, for libedit to read it.
+bool standInForTerminal()
+{
+    for (const char* standIn : {"xterm", "vt100"}) {
+        if (terminalIsKnown(standIn)) {
+            return ::setenv("TERM", standIn, 1) == 0;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool lineEditingWanted()
@@ -238,7 +251,7 @@ bool lineEditingWanted()
         return false;
     }
     // The room is measured with the libraries in memory, as they take some of it.
-    return roomForTheEditor() && terminalIsKnown(term);
+    return roomForTheEditor() && (terminalIsKnown(term) || standInForTerminal());
 }
 
 LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)

@@ -11,8 +11,8 @@ class SymbolTable;
 struct EditorState;
 
 // True when line editing should be used: standard input and output are both terminals, TERM
-// names one that can be driven (set, not empty, not "dumb"), and libedit could be loaded;
-// when it could not, standard error says why.
+// is set, not empty and not "dumb", and libedit could be loaded; when it could not, standard
+// error says why. A TERM the terminal database does not know is set to a stand-in it knows.
 bool lineEditingWanted();
 
 // Lines read through libedit. At each refill the unfinished last line of pending output, a

@@ -253,19 +253,17 @@ TEST_F(SessionTerminal, BracketedPasteIsOnWhileTheEditorReadsAndOffOnTheWayOut)
     EXPECT_GT(off, run.out.find(keyPrompt));
 }
 
-TEST_F(SessionTerminal, AnUnknownTerminalTypeGetsThePlainInputAndNoLibraryMessage)
+TEST_F(SessionTerminal, AnUnknownTerminalTypeIsEditedAsAStandardOneWithNoMessage)
 {
-    Child child(Spawn{.channel = Channel::editing,
-                      .env = {"TERM=nonexistent-terminal"},
-                      .errorsApart = true});
-    child.readUntilContaining(onTerminal(banner) + keyPrompt);
-    child.send("pear 7\n");
-    child.readUntilContaining(onTerminal(valPrompt + "Inserting key:val pear:7\npear:7, \n") + keyPrompt);
-    EXPECT_NE(child.terminalModes().c_lflag & ICANON, 0u) << "no editor on the terminal";
-    child.send("\x04");
-    const Finished run = child.wait(std::chrono::seconds(60));
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    // Types this machine's terminal database does not know, as over ssh from those terminals.
+    for (const char* term : {"xterm-kitty", "alacritty", "foot", "wezterm", "no-such-terminal"}) {
+        EditingSession session("C.UTF-8", {.env = {std::string("TERM=") + term}});
+        session.type("per" + left + "a" + ctrlE + " 7\r",
+                     valPrompt + "Inserting key:val pear:7\npear:7, \n");
+        const Finished run = session.typeAheadAndEnd("");
+        EXPECT_EQ(run.err, "") << term;
+        EXPECT_TRUE(run.exitedWith(0)) << term << ": " << run.waitStatus;
+    }
 }
 
 TEST_F(SessionTerminal, IsNotUsedWhenOnlyInputIsATerminal)
