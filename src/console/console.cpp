@@ -75,7 +75,8 @@ enum class Outcome { carryOn, carryOnFailed, end };
 Outcome insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
                std::string_view sval)
 {
-    const std::int32_t val = parseValue(sval);
+    ValueDoubt doubt = ValueDoubt::none;
+    const std::int32_t val = parseValue(sval, doubt);
     try {
         st.insertKeyVal(key, val);
     } catch (const std::bad_alloc&) {
@@ -87,9 +88,9 @@ Outcome insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::strin
         writeText(err, "symtab: out of memory: entry not inserted\n");
         return Outcome::carryOnFailed;
     }
-    if (const std::string warning = valueWarning(key, sval, val); !warning.empty()) {
+    if (doubt != ValueDoubt::none) {
         out.flush();  // after the report line it is about
-        writeText(err, warning);
+        writeText(err, valueWarning(key, sval, val, doubt));
     }
     return Outcome::carryOn;
 }

@@ -5,64 +5,62 @@
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+struct Parsed {
+    std::int32_t value;
+    ValueDoubt doubt;
+};
 
-}  // namespace
-
-std::int32_t parseValue(std::string_view token)
+// One pass over the token gives both the number and the doubt: every insert meets this.
+Parsed parse(std::string_view token)
 {
     constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
     std::size_t at = 0;
     bool negative = false;
     if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
         negative = token[at] == '-';
         ++at;
     }
+    const std::size_t digitsFrom = at;
     // Accumulated as a magnitude and clamped once past the range, so it never overflows.
     std::int64_t magnitude = 0;
-    for (; at < token.size() && isDigit(token[at]); ++at) {
+    bool clamped = false;
+    for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at) {
         magnitude = magnitude * 10 + (token[at] - '0');
         if (magnitude > high + 1) {
             magnitude = high + 1;
+            clamped = true;
         }
     }
-    const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > high) {
-        return static_cast<std::int32_t>(high);
-    }
-    return static_cast<std::int32_t>(signedValue < low ? low : signedValue);
+    const bool beyond = clamped || (!negative && magnitude > high);
+    const ValueDoubt doubt = at != token.size() || at == digitsFrom ? ValueDoubt::notANumber
+                             : beyond                                ? ValueDoubt::outOfRange
+                                                                     : ValueDoubt::none;
+    const std::int64_t signedValue = negative ? -magnitude : (magnitude > high ? high : magnitude);
+    return {static_cast<std::int32_t>(signedValue), doubt};
+}
+
+}  // namespace
+
+std::int32_t parseValue(std::string_view token)
+{
+    return parse(token).value;
 }
 
 ValueDoubt valueDoubt(std::string_view token)
 {
-    const std::size_t digitsFrom = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
-    if (token.size() == digitsFrom) {
-        return ValueDoubt::notANumber;
-    }
-    for (std::size_t at = digitsFrom; at < token.size(); ++at) {
-        if (!isDigit(token[at])) {
-            return ValueDoubt::notANumber;
-        }
-    }
-    // Within range when the saturated number is not at an end, or the token says that end.
-    const std::int32_t value = parseValue(token);
-    if (value != std::numeric_limits<std::int32_t>::max() &&
-        value != std::numeric_limits<std::int32_t>::min()) {
-        return ValueDoubt::none;
-    }
-    std::string_view digits = token.substr(digitsFrom);
-    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
-    const std::string_view end = value > 0 ? "2147483647" : "2147483648";
-    return digits == end ? ValueDoubt::none : ValueDoubt::outOfRange;
+    return parse(token).doubt;
 }
 
-std::string valueWarning(std::string_view key, std::string_view token, std::int32_t stored)
+std::int32_t parseValue(std::string_view token, ValueDoubt& doubt)
 {
-    const ValueDoubt doubt = valueDoubt(token);
+    const Parsed parsed = parse(token);
+    doubt = parsed.doubt;
+    return parsed.value;
+}
+
+std::string valueWarning(std::string_view key, std::string_view token, std::int32_t stored,
+                         ValueDoubt doubt)
+{
     if (doubt == ValueDoubt::none) {
         return {};
     }

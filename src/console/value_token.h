@@ -14,6 +14,10 @@ std::int32_t parseValue(std::string_view token);
 enum class ValueDoubt { none, notANumber, outOfRange };
 ValueDoubt valueDoubt(std::string_view token);
 
-// The warning for a doubtful value that was stored under `key`, as one line with its
-// newline; empty when the token is beyond doubt.
-std::string valueWarning(std::string_view key, std::string_view token, std::int32_t stored);
+// Both at once: the number, and in `doubt` whether the token says it exactly.
+std::int32_t parseValue(std::string_view token, ValueDoubt& doubt);
+
+// The warning for a value `token` that was stored under `key` as `stored`, with the doubt it
+// leaves, as one line with its newline; empty when there is no doubt.
+std::string valueWarning(std::string_view key, std::string_view token, std::int32_t stored,
+                         ValueDoubt doubt);
