@@ -142,12 +142,14 @@ TEST_P(InteractiveTest, EveryPromptAndReportShowsBeforeTheProgramWaits)
     } else {
         child.closeInput();
     }
-    play(child, {{"", "\n"}});
+    // The warning goes to standard error, which on a terminal shares the line with the output.
+    const std::string warning =
+        "symtab: warning: key \"c\" has no value at the end of input: not carried out\n";
+    play(child, {{"", GetParam() == Channel::terminal ? "\n" + warning : "\n"}});
     const Finished run = child.wait();
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
-    if (GetParam() == Channel::pipes) {  // on a terminal it shares the line with the output
-        EXPECT_EQ(run.err, "symtab: warning: key \"c\" has no value at the end of input: not "
-                           "carried out\n");
+    if (GetParam() == Channel::pipes) {
+        EXPECT_EQ(run.err, warning);
     }
 }
 
