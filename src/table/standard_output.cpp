@@ -18,7 +18,8 @@ protected:
     {
         std::streamsize done = 0;
         while (done < count) {
-            const ssize_t written = ::write(fd, data + done, static_cast<std::size_t>(count - done));
+            const auto left = static_cast<std::size_t>(count - done);
+            const ssize_t written = ::write(fd, data + done, left);
             if (written < 0 && errno == EINTR) {
                 continue;
             }

@@ -134,7 +134,8 @@ unsigned char completeKey(EditorState& state)
     case TabPresses::Action::insert: {
         const std::string after = encodeLine(std::wstring_view(now.line).substr(now.cursor));
         const TabEdit edit = placeCompletion(completion.addition, after);
-        editorLibrary().el_cursor(state.el, static_cast<int>(decodeBytes(after.substr(0, edit.skip)).size()));
+        const auto skipped = decodeBytes(after.substr(0, edit.skip)).size();
+        editorLibrary().el_cursor(state.el, static_cast<int>(skipped));
         if (!state.insertText(decodeBytes(edit.insert))) {
             return CC_EOF;
         }

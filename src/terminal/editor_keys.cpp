@@ -70,7 +70,8 @@ constexpr Binding fixedBindings[] = {
 bool bind(EditLine* el, std::wstring_view keys, const wchar_t* function)
 {
     const std::wstring sequence(keys);
-    return editorLibrary().el_wset(el, EL_BIND, sequence.c_str(), function, static_cast<wchar_t*>(nullptr)) == 0;
+    return editorLibrary().el_wset(el, EL_BIND, sequence.c_str(), function,
+                                   static_cast<wchar_t*>(nullptr)) == 0;
 }
 
 // Binds the exact characters of `keys`, in which a '^' or a '\\' is itself.
@@ -147,7 +148,8 @@ bool bindEditorKeys(EditLine* el, std::span<const AddedFunction> functions,
                     const std::vector<std::wstring>& terminalKeys)
 {
     for (const AddedFunction& function : functions) {
-        if (editorLibrary().el_wset(el, EL_ADDFN, function.name, function.help, function.function) != 0) {
+        const EditorLibrary& edit = editorLibrary();
+        if (edit.el_wset(el, EL_ADDFN, function.name, function.help, function.function) != 0) {
             return false;  // binding to a function that is not there would crash
         }
     }

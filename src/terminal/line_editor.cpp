@@ -13,13 +13,13 @@
 #include "token_rule.h"
 
 #include <algorithm>
-#include <utility>
 #include <clocale>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,30 +128,32 @@ void useEditingLocale()
 // Sets libedit up whole, or reports that it could not.
 bool setUp(EditorState& state)
 {
+    const EditorLibrary& edit = editorLibrary();
     // Read before libedit reads the terminal's entry for itself.
     const std::vector<std::wstring> terminalKeys = terminalFunctionKeys(std::getenv("TERM"));
-    state.el = editorLibrary().el_init("symtab", stdin, stdout, stderr);
-    state.history = editorLibrary().history_winit();
+    state.el = edit.el_init("symtab", stdin, stdout, stderr);
+    state.history = edit.history_winit();
     if (state.el == nullptr || state.history == nullptr) {
         return false;
     }
     EditLine* el = state.el;
     HistEventW event;
-    bool done = editorLibrary().history_w(state.history, &event, H_SETSIZE, 1000) == 0 &&
-                editorLibrary().history_w(state.history, &event, H_SETUNIQUE, 1) == 0;
+    bool done = edit.history_w(state.history, &event, H_SETSIZE, 1000) == 0 &&
+                edit.history_w(state.history, &event, H_SETUNIQUE, 1) == 0;
     // Wide calls throughout: the narrow ones convert their strings first and, when memory
     // for that runs out, go on with none.
-    done = done && editorLibrary().el_wset(el, EL_CLIENTDATA, &state) == 0 &&
-           editorLibrary().el_wset(el, EL_EDITOR, L"emacs") == 0 && editorLibrary().el_wset(el, EL_SIGNAL, 0) == 0 &&
-           editorLibrary().el_wset(el, EL_HIST, editorLibrary().history_w, state.history) == 0 &&
-           editorLibrary().el_wset(el, EL_PROMPT, &showPrompt) == 0 && editorLibrary().el_wset(el, EL_GETCFN, &readCharacter) == 0;
+    done = done && edit.el_wset(el, EL_CLIENTDATA, &state) == 0 &&
+           edit.el_wset(el, EL_EDITOR, L"emacs") == 0 && edit.el_wset(el, EL_SIGNAL, 0) == 0 &&
+           edit.el_wset(el, EL_HIST, edit.history_w, state.history) == 0 &&
+           edit.el_wset(el, EL_PROMPT, &showPrompt) == 0 &&
+           edit.el_wset(el, EL_GETCFN, &readCharacter) == 0;
     // Between lines libedit puts the terminal in its "cooked" modes, where keys typed ahead
     // would meet the terminal's own line handling: those modes are made raw too. Its quoting
     // mode, for the key after Ctrl-V, keeps Ctrl-C a signal.
     done = done &&
-           editorLibrary().el_wset(el, EL_SETTY, L"-x", L"-icanon", L"-echo", L"-iexten",
+           edit.el_wset(el, EL_SETTY, L"-x", L"-icanon", L"-echo", L"-iexten",
                    static_cast<wchar_t*>(nullptr)) == 0 &&
-           editorLibrary().el_wset(el, EL_SETTY, L"-q", L"+isig", static_cast<wchar_t*>(nullptr)) == 0;
+           edit.el_wset(el, EL_SETTY, L"-q", L"+isig", static_cast<wchar_t*>(nullptr)) == 0;
     return done && bindEditorKeys(el, addedFunctions, terminalKeys);
 }
 
@@ -178,7 +180,8 @@ const wchar_t* readLine(EditorState& e, int& count)
         // typed in between would reach the terminal's own line handling.
         editorLibrary().el_wset(e.el, EL_PREP_TERM, 1);
         const wchar_t* got = editorLibrary().el_wgets(e.el, &count);
-        const EditorState::Interrupt interrupt = std::exchange(e.interrupt, EditorState::Interrupt::none);
+        const EditorState::Interrupt interrupt =
+            std::exchange(e.interrupt, EditorState::Interrupt::none);
         if (interrupt == EditorState::Interrupt::none) {
             return got;
         }

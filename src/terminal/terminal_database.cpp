@@ -31,7 +31,8 @@ void releaseEntry()
 bool loadEntry(const char* term)
 {
     int status = 0;
-    if (term == nullptr || editorLibrary().setupterm(term, STDOUT_FILENO, &status) != 0) {  // OK, in curses.h
+    // OK is 0, in curses.h
+    if (term == nullptr || editorLibrary().setupterm(term, STDOUT_FILENO, &status) != 0) {
         return false;
     }
     if (status != 1) {
