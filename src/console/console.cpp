@@ -109,10 +109,6 @@ Outcome runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::s
     return insert(st, out, err, key, sval);
 }
 
-}  // namespace
-
-namespace {
-
 // Tells the watcher, if any, about the table for as long as it lives.
 class TableShown {
 public:
