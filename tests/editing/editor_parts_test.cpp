@@ -211,6 +211,46 @@ TEST_F(EditorParts, HistorySearchFindsOlderMatchesAsThePatternGrows)
     EXPECT_EQ(search.startCursor(), 3u);
 }
 
+TEST_F(EditorParts, HistorySearchWithNothingTypedRecallsNothingAndStaysWhereItStarted)
+{
+    // Backspace and Ctrl-R again before any character: the line stays the one being edited.
+    HistorySearch search = searchOf();
+    search.erase();
+    search.again(HistorySearch::Direction::older);
+    search.again(HistorySearch::Direction::newer);
+    search.erase();
+    EXPECT_EQ(search.line(), L"abc");
+    EXPECT_EQ(search.cursor(), 3u);
+    EXPECT_FALSE(search.failed());
+    EXPECT_EQ(search.prompt(), L"(i-search)`': ");
+    search.again(HistorySearch::Direction::older);
+    search.type(L'p');
+    EXPECT_EQ(search.line(), L"peach 8") << "the search still works after them";
+}
+
+TEST_F(EditorParts, HistorySearchMatchesAtALinesVeryEndAndAWholeLine)
+{
+    // "ab" ends the newest line; Ctrl-S comes back to it from the older one.
+    HistorySearch search({L"zz ab", L"ab zz"}, L"", 0, HistorySearch::Direction::older);
+    search.type(L'a');
+    search.type(L'b');
+    EXPECT_EQ(search.line(), L"zz ab");
+    EXPECT_EQ(search.cursor(), 3u);
+    search.again(HistorySearch::Direction::older);
+    EXPECT_EQ(search.line(), L"ab zz");
+    search.again(HistorySearch::Direction::newer);
+    EXPECT_EQ(search.line(), L"zz ab");
+    EXPECT_EQ(search.cursor(), 3u);
+    EXPECT_FALSE(search.failed());
+    // A pattern as long as a whole line finds that line.
+    HistorySearch whole({L"pear"}, L"", 0, HistorySearch::Direction::older);
+    for (const wchar_t c : std::wstring(L"pear")) {
+        whole.type(c);
+    }
+    EXPECT_EQ(whole.line(), L"pear");
+    EXPECT_FALSE(whole.failed());
+}
+
 TEST_F(EditorParts, HistorySearchGoesOnAcrossMatchesInALineAndBack)
 {
     HistorySearch search = searchOf();
