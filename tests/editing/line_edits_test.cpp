@@ -87,6 +87,7 @@ TEST(LineEdits, AltTSwapsTheWordsAroundTheCursor)
         {L"x ab, cd| y", L"x ab, y cd|"},
         {L"ab|", L"ab|"},             // one word: nothing to swap
         {L"|", L"|"},
+        {L"|-ab cd", L"|-ab cd"},     // at the start, punctuation first: nothing before to swap
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shown(transposeWords(at(c.before))), c.after) << ::testing::PrintToString(std::wstring(c.before));
@@ -100,6 +101,10 @@ TEST(LineEdits, TheLastWordIsTheLastToken)
     EXPECT_EQ(lastWordOf(L"a-b,c"), L"a-b,c");
     EXPECT_EQ(lastWordOf(L""), L"");
     EXPECT_EQ(lastWordOf(L" \t "), L"");
+    // Characters whose low byte is a separator's are no separators: only the six bytes are.
+    EXPECT_EQ(lastWordOf(L"x ab\u0120cd"), L"ab\u0120cd");
+    EXPECT_EQ(lastWordOf(L"x ab\u2009cd"), L"ab\u2009cd");
+    EXPECT_EQ(killBackToSpace(at(L"x ab\u0120cd|")).killed, L"ab\u0120cd");
 }
 
 TEST(LineEdits, UndoTakesBackARunOfTypingAtOnceAndEachOtherChangeAlone)
@@ -112,6 +117,13 @@ TEST(LineEdits, UndoTakesBackARunOfTypingAtOnceAndEachOtherChangeAlone)
     EXPECT_EQ(history.undo(at(L"|")), at(L"abc|"));
     EXPECT_EQ(history.undo(at(L"abc|")), at(L"|"));
     EXPECT_EQ(history.undo(at(L"|")), std::nullopt);
+    // Typing, then a cursor move: undo takes back the typing, not only the move.
+    history.clear();
+    history.beforeKey(at(L"|"), true);
+    history.beforeKey(at(L"a|"), true);
+    history.beforeKey(at(L"ab|"), true);
+    history.beforeKey(at(L"abc|"), false);  // Left
+    EXPECT_EQ(history.undo(at(L"ab|c")), at(L"|"));
     // A key that changes nothing is no change to undo.
     history.beforeKey(at(L"xy|"), false);
     history.beforeKey(at(L"x|y"), false);  // Left
