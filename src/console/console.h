@@ -11,7 +11,6 @@
 
 class SymbolTable;
 
-
 // Whether `prompt` is the one the console writes before a value token: a key is pending then.
 bool isValuePrompt(std::string_view prompt);
 

@@ -44,8 +44,8 @@ bool loadEntry(const char* term)
 
 }  // namespace
 
-// Without an entry libedit falls back to a dumb terminal and says so on standard error; the
-// terminal's own line handling serves better then.
+// Without an entry libedit falls back to a dumb terminal and says so on standard error, so
+// the editor is set up only for a terminal the database knows, TERM's own or a stand-in.
 bool terminalIsKnown(const char* term)
 {
     if (!loadEntry(term)) {
