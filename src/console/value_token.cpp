@@ -46,11 +46,6 @@ std::int32_t parseValue(std::string_view token)
     return parse(token).value;
 }
 
-ValueDoubt valueDoubt(std::string_view token)
-{
-    return parse(token).doubt;
-}
-
 std::int32_t parseValue(std::string_view token, ValueDoubt& doubt)
 {
     const Parsed parsed = parse(token);

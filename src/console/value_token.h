@@ -12,9 +12,8 @@ std::int32_t parseValue(std::string_view token);
 // Whether a value token says exactly the number parseValue() makes of it: an optional sign
 // and digits only, within the 32-bit range (leading zeros are fine).
 enum class ValueDoubt { none, notANumber, outOfRange };
-ValueDoubt valueDoubt(std::string_view token);
 
-// Both at once: the number, and in `doubt` whether the token says it exactly.
+// The number, as above, and in `doubt` whether the token says it exactly.
 std::int32_t parseValue(std::string_view token, ValueDoubt& doubt);
 
 // The warning for a value `token` that was stored under `key` as `stored`, with the doubt it

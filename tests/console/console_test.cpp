@@ -36,8 +36,11 @@ class ParseValueTest : public ::testing::TestWithParam<Conversion> {};
 
 TEST_P(ParseValueTest, ConvertsLikeBaseTenStrtolSaturatedTo32BitsAndSaysWhatIsDoubtful)
 {
-    EXPECT_EQ(parseValue(GetParam().token), GetParam().value) << "token " << GetParam().token;
-    EXPECT_EQ(valueDoubt(GetParam().token), GetParam().doubt) << "token " << GetParam().token;
+    const std::string& token = GetParam().token;
+    ValueDoubt doubt = ValueDoubt::none;
+    EXPECT_EQ(parseValue(token, doubt), GetParam().value) << "token " << token;
+    EXPECT_EQ(doubt, GetParam().doubt) << "token " << token;
+    EXPECT_EQ(parseValue(token), GetParam().value) << "token " << token;
 }
 
 INSTANTIATE_TEST_SUITE_P(
