@@ -119,17 +119,12 @@ TEST_F(SessionInterrupt, InASearchAQuestionOrThePagerDropsTheLine)
         // 101 keys of 44 bytes: a question first, then a row each, past a screen of ten.
         const std::string tail(40, 'x');
         EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
-        insertKeys(session, 101, tail);
+        const std::string listing = insertKeys(session, 101, tail);
         session.typeAndAwaitTaken(where.keys);
         if (!where.shown.empty()) {
             session.child.readUntilContaining(where.shown);
         }
         interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
-        std::string listing = "\n";
-        for (int i = 0; i <= 100; ++i) {
-            listing.insert(0, "k" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") +
-                                  std::to_string(i) + tail + ":1, ");
-        }
         session.type("ok 1\r", valPrompt + "Inserting key:val ok:1\nok:1, " + listing);
         const Finished run = session.typeAheadAndEnd("");
         EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;

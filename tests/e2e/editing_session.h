@@ -90,8 +90,8 @@ protected:
 };
 
 // Keys k000 to k(count - 1), each `tail` long after its number, inserted in one line; returns
-// once the last command's listing is shown.
-inline void insertKeys(EditingSession& session, int count, const std::string& tail = "")
+// the last command's listing once it is shown.
+inline std::string insertKeys(EditingSession& session, int count, const std::string& tail = "")
 {
     std::string keys;
     std::string listing = "\n";
@@ -102,4 +102,5 @@ inline void insertKeys(EditingSession& session, int count, const std::string& ta
         listing.insert(0, key + ":1, ");
     }
     session.type("\x1b[200~" + keys + "\r\x1b[201~", listing);
+    return listing;
 }
