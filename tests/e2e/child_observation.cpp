@@ -1,5 +1,6 @@
 // What a child is doing, read from /proc and from waitid: signals pending or ignored, the
-// system call it is blocked in, its read count, its terminal's modes, whether it has ended.
+// system call it is blocked in, its read count, what it has mapped, its terminal's modes,
+// whether it has ended.
 #include "child_process.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,14 @@ bool Child::ignores(int signalNumber) const
     }
     ADD_FAILURE() << "no SigIgn line for " << pid;
     return false;
+}
+
+std::string Child::mappedFiles() const
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::ostringstream text;
+    text << maps.rdbuf();
+    return text.str();
 }
 
 void Child::awaitRawMode(std::chrono::milliseconds limit)

@@ -97,6 +97,9 @@ public:
     bool hasExited() const;
     // Whether the child ignores `signalNumber` now.
     bool ignores(int signalNumber) const;
+    // What the child has mapped now, as /proc/<pid>/maps lists it: the program, its
+    // libraries, and whatever it loaded since.
+    std::string mappedFiles() const;
     // Waits until a child on a terminal has put it in raw mode (ICANON off), as an editor
     // does once it is ready for keys; keys typed earlier meet the terminal's line handling.
     void awaitRawMode(std::chrono::milliseconds limit = std::chrono::seconds(20));

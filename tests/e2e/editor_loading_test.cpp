@@ -6,22 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
-
-// The files the child has mapped now: the program, its libraries, and whatever it loaded.
-std::string mappedFiles(const Child& child)
-{
-    std::ifstream maps("/proc/" + std::to_string(child.id()) + "/maps");
-    std::ostringstream text;
-    text << maps.rdbuf();
-    return text.str();
-}
 
 bool mapsEditorLibrary(const std::string& maps)
 {
@@ -36,7 +25,7 @@ TEST(EditorLibrary, IsNotLoadedByARunThatDoesNotEdit)
         Child child(Spawn{.channel = channel});
         child.readUntilContaining(keyPrompt);
         child.awaitBlockedIn(SYS_ppoll);  // started, and waiting for the first key
-        const std::string maps = mappedFiles(child);
+        const std::string maps = child.mappedFiles();
         EXPECT_NE(maps.find("/libc.so"), std::string::npos) << "the maps were read";
         EXPECT_FALSE(mapsEditorLibrary(maps)) << maps;
         if (channel == Channel::pipes) {
@@ -52,7 +41,7 @@ TEST(EditorLibrary, IsLoadedByARunThatEditsAndEdits)
 {
     SKIP_WITHOUT_LINE_EDITING();
     EditingSession session;
-    const std::string maps = mappedFiles(session.child);
+    const std::string maps = session.child.mappedFiles();
     EXPECT_NE(maps.find("/" SYMTAB_LIBEDIT_SONAME), std::string::npos) << maps;
     session.type("per" + left + "a" + ctrlE + " 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
     const Finished run = session.typeAheadAndEnd("");
