@@ -26,6 +26,18 @@ constexpr auto hangLimit = 60s;
 const std::string firstCommand =
     banner + keyPrompt + valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt;
 
+// The editor takes a first SIGINT at an empty line, with entries to lose, as a Ctrl-C that
+// only says how to end the run; once it has said so, a second Ctrl-C ends it.
+void confirmInterruptAtTheEditor(Child& child, Channel channel)
+{
+    if (channel != Channel::editing) {
+        return;
+    }
+    child.readUntilContaining("(To end the run, press Ctrl-C again or Ctrl-D)");
+    child.awaitBlockedIn(SYS_ppoll);
+    child.send("\x03");
+}
+
 class WaitTest : public ::testing::TestWithParam<Channel> {};
 
 TEST_P(WaitTest, StopSignalJustBeforeTheWaitEndsTheRunAtOnce)
@@ -43,13 +55,8 @@ TEST_P(WaitTest, StopSignalJustBeforeTheWaitEndsTheRunAtOnce)
     play(child, GetParam(),
          {{"", banner + keyPrompt},
           {"k 1\n", valPrompt + "Inserting key:val k:1\nk:1, \n" + keyPrompt}});
-    if (GetParam() == Channel::editing) {
-        // The editor takes a first SIGINT at an empty line, with entries to lose, as a Ctrl-C
-        // that only says how to end the run: caught by the wait, or it would not say so.
-        child.readUntilContaining("(To end the run, press Ctrl-C again or Ctrl-D)");
-        child.awaitBlockedIn(SYS_ppoll);
-        child.send("\x03");
-    }
+    // Caught by the wait, or the editor would not say how to end the run.
+    confirmInterruptAtTheEditor(child, GetParam());
     const Finished run = child.wait(hangLimit);
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
 }
@@ -68,11 +75,7 @@ TEST_P(WaitTest, InterruptAtAPromptKeepsEverythingShownAndEndsByTheSignal)
     } else {
         child.signal(SIGINT);
     }
-    if (GetParam() == Channel::editing) {  // the editor ends the run at a second Ctrl-C
-        child.readUntilContaining("(To end the run, press Ctrl-C again or Ctrl-D)");
-        child.awaitBlockedIn(SYS_ppoll);
-        child.send("\x03");
-    }
+    confirmInterruptAtTheEditor(child, GetParam());
     const Finished run = child.wait(hangLimit);
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
     if (GetParam() == Channel::pipes) {
