@@ -99,6 +99,13 @@ void TabPresses::inserted(const Completion& completion, const Place& after)
     }
 }
 
+void TabPresses::keyTaken(wchar_t c)
+{
+    if (c != L'\t') {
+        listingPlace.reset();
+    }
+}
+
 std::string listingQuestion(std::size_t count)
 {
     return "Display all " + std::to_string(count) + " possibilities? (y or n)";

@@ -37,8 +37,8 @@ struct TabEdit {
 TabEdit placeCompletion(std::string_view addition, std::string_view afterCursor);
 
 // What each Tab does. The first completes as far as it can, or rings the bell when nothing is
-// left to add; a Tab where the last one left the line, with nothing more to add, lists the
-// candidates.
+// left to add; a Tab straight after one that left the line there, with nothing more to add,
+// lists the candidates, as readline does.
 class TabPresses {
 public:
     using Place = LinePlace;
@@ -48,6 +48,9 @@ public:
     Action press(const Completion& completion, const Place& now);
     // The completion's addition went in, and left the line at `after`.
     void inserted(const Completion& completion, const Place& after);
+    // Key `c` was typed: any but Tab comes between two Tabs, so that the next one starts afresh
+    // even where the line is as the last one left it.
+    void keyTaken(wchar_t c);
 
 private:
     std::optional<Place> listingPlace;  // where a Tab, with nothing to add, lists

@@ -56,6 +56,7 @@ int readCharacter(EditLine* el, wchar_t* c)
         return end == TypedInput::End::input || end == TypedInput::End::interrupt ? 0 : -1;
     }
     state.endWarned = false;  // any key but Ctrl-C starts the count again
+    state.tabs.keyTaken(*c);
     const bool startsAKey = state.insertCheck.atKeyStart();
     const bool typing = state.insertCheck.handingOver(*c, state.lineLength());
     if (startsAKey && state.undo.startsChange(typing)) {

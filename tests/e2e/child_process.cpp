@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -53,6 +54,9 @@ void closeFd(int& fd)
 // a shell gives it to the commands of a pipeline.
 void prepareInheritance(const Spawn& spawn)
 {
+    // A test process that dies without its destructors (a crash, a time-out's SIGKILL) takes
+    // its children with it, so that none is left behind.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::signal(SIGPIPE, SIG_DFL);
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -117,8 +121,11 @@ Child::Child(const Spawn& spawn)
             prepareInheritance(spawn);
             execOrDie(argv);
         }
+        // Not inherited by the children spawned after this one: each terminal goes away
+        // with the test's own hold on it.
+        ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
         input = terminal;
-        output = ::dup(terminal);
+        output = ::fcntl(terminal, F_DUPFD_CLOEXEC, 0);
         if (spawn.errorsApart) {
             ::close(err[1]);
             errors = err[0];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <sys/syscall.h>
@@ -63,6 +64,21 @@ TEST_F(SessionCompletion, ATabAfterAPartialCompletionListsAtOnce)
     session.child.readUntilContaining("p");  // drawn after the "a", however the editor moves there
     session.child.send("\t");
     session.child.readUntilContaining("apple    apricot");
+    session.type("ple ?\r", valPrompt + "Found key apple with value == 1\napricot:2, apple:1, \n");
+}
+
+TEST_F(SessionCompletion, ATabAfterOtherKeysRingsAgainBeforeItLists)
+{
+    // "ap", Tab: the bell. "r" and Backspace leave the line as it was, but came between, so
+    // the next Tab rings again, and only the one straight after it lists.
+    EditingSession session;
+    session.type("apple 1 apricot 2\r", "apricot:2, apple:1, \n");
+    for (const char* key : {"a", "p", "\t", "r", "\x7f", "\t"}) {
+        session.typeAndAwaitTaken(key);
+    }
+    session.child.send("\t");
+    const std::string shown = session.child.readUntilContaining("apple    apricot");
+    EXPECT_EQ(std::ranges::count(shown, '\a'), 2) << shown;
     session.type("ple ?\r", valPrompt + "Found key apple with value == 1\napricot:2, apple:1, \n");
 }
 

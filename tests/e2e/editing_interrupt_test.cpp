@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <sys/syscall.h>
 
@@ -14,14 +16,6 @@ namespace {
 class SessionInterrupt : public EditingTest {};
 
 const std::string hint = "(To end the run, press Ctrl-C again or Ctrl-D)";
-
-// Types Ctrl-C, once the editor has taken what came before, and waits for what it shows.
-void interrupt(EditingSession& session, const std::string& shown)
-{
-    session.child.awaitBlockedIn(SYS_ppoll);
-    session.child.send("\x03");
-    session.child.readUntilContaining(shown);
-}
 
 TEST_F(SessionInterrupt, DropsALineWithTextAndAtTheValuePromptThePendingKey)
 {
@@ -100,6 +94,20 @@ TEST_F(SessionInterrupt, DropsWhateverAKeyBegan)
     }
 }
 
+TEST_F(SessionInterrupt, OnlyCtrlCIsTakenBackTheOtherStopSignalsEndTheRun)
+{
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(signalNumber));
+        EditingSession session;
+        session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+        session.typeAndAwaitTaken("pe");
+        session.child.signal(signalNumber);
+        const Finished run = session.child.wait(std::chrono::seconds(30));
+        EXPECT_TRUE(run.killedBy(signalNumber)) << run.waitStatus;
+        EXPECT_EQ(run.out.find("^C"), std::string::npos);
+    }
+}
+
 TEST_F(SessionInterrupt, InASearchAQuestionOrThePagerDropsTheLine)
 {
     struct Where {
@@ -128,6 +136,22 @@ TEST_F(SessionInterrupt, InASearchAQuestionOrThePagerDropsTheLine)
         session.type("ok 1\r", valPrompt + "Inserting key:val ok:1\nok:1, " + listing);
         const Finished run = session.typeAheadAndEnd("");
         EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    }
+}
+
+TEST_F(SessionInterrupt, OnceTheQuestionOrThePagerIsAnsweredActsAsOnAnyLine)
+{
+    // Ctrl-C then drops the line with text it came back to, and on an empty line warns.
+    for (const char* answer : {"k\t\tn", "k\t\tyq"}) {
+        SCOPED_TRACE(answer);
+        EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
+        const std::string listing = insertKeys(session, 101, std::string(40, 'x'));
+        for (const std::string& key : keysOf(answer)) {
+            session.typeAndAwaitTaken(key);
+        }
+        interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
+        interrupt(session, "^C" + onTerminal("\n" + hint + "\n") + keyPrompt);
+        session.type("ok 1\r", valPrompt + "Inserting key:val ok:1\nok:1, " + listing);
     }
 }
 

@@ -1,6 +1,7 @@
 // End-to-end tests of what the editor draws: the program's prompt as its own, long and UTF-8
 // lines, and the whole line drawn again after a resize.
 #include "editing_session.h"
+#include "job_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,26 @@ TEST_F(SessionScreen, ResizesNarrowerAndBackEachGoBackToTheLinesFirstRow)
     child.awaitRawMode();
     child.send("\x04");
     const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
+TEST_F(SessionScreen, AfterAResizeCtrlZAndFgDrawTheLineOnce)
+{
+    JobShell job;
+    Child& shell = job.shell;
+    shell.send("half");
+    shell.readUntilContaining("half");
+    shell.resize(60);
+    shell.readUntilContaining(keyPrompt + "half");  // drawn again whole at the new width
+    shell.awaitRawMode();
+    job.suspendAndResume(keyPrompt + "half");
+    shell.send("y");
+    const std::string afterFg = shell.readUntilContaining("y");
+    EXPECT_EQ(afterFg.find("half"), std::string::npos) << "drawn twice: " << afterFg;
+    shell.send(" 1\r");
+    shell.readUntilContaining(onTerminal("Inserting key:val halfy:1\nhalfy:1, \n"));
+    shell.awaitRawMode();
+    const Finished run = job.end();
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
+#include <sys/syscall.h>
 #include <thread>
+#include <vector>
 
 inline const std::string left = "\x1b[D";
 inline const std::string right = "\x1b[C";
@@ -32,6 +36,39 @@ inline bool onlyWarnings(std::string_view err)
     return true;
 }
 
+// `typed` cut into the keys a person presses, each as a terminal sends it at once: a bracketed
+// paste whole, an escape sequence (CSI or SS3, or Escape and one character for Alt), a UTF-8
+// character, or a byte.
+inline std::vector<std::string> keysOf(std::string_view typed)
+{
+    std::vector<std::string> keys;
+    while (!typed.empty()) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(typed[0]);
+        if (typed.starts_with("\x1b[200~")) {
+            const std::size_t end = typed.find("\x1b[201~");
+            length = end == std::string_view::npos ? typed.size() : end + 6;
+        } else if (lead == 0x1b && typed.size() > 1 && (typed[1] == '[' || typed[1] == 'O')) {
+            length = typed.starts_with("\x1b[[") ? 3 : 2;  // the Linux console's F1 to F5
+            while (length < typed.size() && (typed[length] < 0x40 || typed[length] > 0x7e)) {
+                ++length;  // parameters, up to the final byte
+            }
+            length = std::min(length + 1, typed.size());
+        } else if (lead == 0x1b && typed.size() > 1) {
+            length = 2;
+        } else if (lead >= 0xc2 && lead <= 0xf4) {
+            const std::size_t whole = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+            while (length < whole && length < typed.size() &&
+                   (static_cast<unsigned char>(typed[length]) & 0xc0) == 0x80) {
+                ++length;
+            }
+        }
+        keys.emplace_back(typed.substr(0, length));
+        typed.remove_prefix(length);
+    }
+    return keys;
+}
+
 // A session with line editing on, typing only once the editor is waiting for keys.
 class EditingSession {
 public:
@@ -51,6 +88,17 @@ public:
         std::thread typist([this, &keys] { child.send(keys); });
         child.readUntilContaining(onTerminal(answer) + keyPrompt, std::chrono::seconds(60));
         typist.join();
+    }
+
+    // Types `typed` a key at a time, each once the editor has taken the one before, and waits
+    // for `answer` and the next key prompt after the last.
+    void typeKeys(std::string_view typed, const std::string& answer)
+    {
+        const std::vector<std::string> keys = keysOf(typed);
+        for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+            typeAndAwaitTaken(keys[i]);
+        }
+        type(keys.empty() ? "" : keys.back(), answer);
     }
 
     // Types `keys` and waits until the editor has taken them and waits for more.
@@ -82,6 +130,14 @@ private:
         return spawn;
     }
 };
+
+// Types Ctrl-C, once the editor has taken what came before, and waits for what it shows.
+inline void interrupt(EditingSession& session, const std::string& shown)
+{
+    session.child.awaitBlockedIn(SYS_ppoll);
+    session.child.send("\x03");
+    session.child.readUntilContaining(shown);
+}
 
 // Skips where the program was built without libedit.
 class EditingTest : public ::testing::Test {

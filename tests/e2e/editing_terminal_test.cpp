@@ -1,6 +1,7 @@
 // End-to-end tests of the editor and the terminal: its modes on every way out, suspension,
 // bracketed paste, signals, and the terminals and faults for which there is no editor.
 #include "editing_session.h"
+#include "job_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -17,52 +18,6 @@
 namespace {
 
 class SessionTerminal : public EditingTest {};
-
-// A shell with job control, as a user has: it stops the program on Ctrl-Z and resumes it. It
-// is one that leaves the terminal's modes alone, as bash would reset them itself.
-class JobShell {
-public:
-    JobShell()
-        : shell(Spawn{.args = {"-i"},
-                      .channel = Channel::editing,
-                      .underLauncher = false,
-                      .program = "/bin/dash",
-                      .env = {"PS1=shell$ ", "SYMTAB=" + programPath(), "LC_ALL=C.UTF-8"}})
-    {
-        shell.readUntilContaining("shell$ ");
-        shell.send("\"$SYMTAB\"\r");
-        shell.readUntilContaining(onTerminal(banner) + keyPrompt);
-        shell.awaitRawMode();
-    }
-
-    // Ctrl-Z, a look at the terminal's modes from the shell, then fg until `shown` is drawn
-    // again and the editor waits for keys.
-    void suspendAndResume(const std::string& shown)
-    {
-        shell.send("\x1a");
-        shell.readUntilContaining("Stopped");
-        shell.readUntilContaining("shell$ ");
-        shell.send("stty -a; echo end-of-$((6 * 7))\r");  // the echo of the line does not match
-        const std::string modes = shell.readUntilContaining("end-of-42");
-        shell.readUntilContaining("shell$ ");
-        EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
-        EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
-        shell.send("fg\r");
-        shell.readUntilContaining(shown);
-        shell.awaitRawMode();
-    }
-
-    // Ctrl-D to the program, then exit to the shell.
-    Finished end()
-    {
-        shell.send("\x04");
-        shell.readUntilContaining("shell$ ");
-        shell.send("exit\r");
-        return shell.wait(std::chrono::seconds(60));
-    }
-
-    Child shell;
-};
 
 TEST_F(SessionTerminal, SuspendsWithTheTerminalInItsNormalModesAndRedrawsOnResuming)
 {
@@ -170,7 +125,10 @@ TEST_F(SessionTerminal, ADeadlySignalIgnoredAtStartStaysIgnored)
 TEST_F(SessionTerminal, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBack)
 {
     // Keys typed while nobody reads the terminal: the editor's echo of them blocks, so the
-    // first signal's wait for the output to drain never ends, and the second one forces.
+    // first signal's wait for the output to drain never ends, and the second one forces. The
+    // first is SIGTERM: a first SIGINT would be a Ctrl-C, which the editor takes back when
+    // it next waits for keys with text on the line, and whether it still has keys to read
+    // then is not something the test can see.
     EditingSession session;
     Child& child = session.child;
     const std::string keys(4096, 'k');
@@ -180,8 +138,8 @@ TEST_F(SessionTerminal, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBa
         child.sendWhatFits(keys);
         std::this_thread::yield();
     }
-    child.signal(SIGINT);
-    child.awaitDelivery(SIGINT);
+    child.signal(SIGTERM);
+    child.awaitDelivery(SIGTERM);
     child.awaitBlockedOnOutput();  // still draining
     child.signal(SIGINT);
     child.awaitDelivery(SIGINT);  // then reading the terminal cannot let the run end otherwise

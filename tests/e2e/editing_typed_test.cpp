@@ -1,5 +1,5 @@
-// End-to-end tests of bytes typed and pasted at a terminal: each line's keys, as a person
-// types them, must reach the key exactly, in the C locale and in UTF-8.
+// End-to-end tests of bytes typed and pasted at a terminal: each line's keys, typed a key at a
+// time as a person types them, must reach the key exactly, in the C locale and in UTF-8.
 #include "editing_session.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ TEST_P(TypedBytesTest, ReachTheKeyExactly)
 {
     EditingSession session(GetParam().locale);
     for (const auto& [keys, answer] : GetParam().lines) {
-        session.type(keys, answer);
+        session.typeKeys(keys, answer);
     }
     const Finished run = session.typeAheadAndEnd("");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
@@ -169,6 +169,35 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"CtrlUThenCtrlYPutsTheStartBack", "C.UTF-8",
               {{"ab cd" + left + left + "\x15\x05 \x19 1\r",
                 valPrompt + "Inserting key:val cd:0\ncd:0, \n"}}},
+        // A kill of nothing keeps what Ctrl-Y puts back; Alt-Ctrl-H kills a word as
+        // Alt-Backspace does.
+        Typed{"AKillOfNothingKeepsWhatCtrlYPutsBack", "C.UTF-8",
+              {{"abc\x15\x15\x19 1\r", valPrompt + "Inserting key:val abc:1\nabc:1, \n"}}},
+        Typed{"AltCtrlHStopsAtPunctuation", "C.UTF-8",
+              {{"foo-bar\x1b\x08\x01\x19" + ctrlE + " 1\r",
+                valPrompt + "Inserting key:val barfoo-:1\nbarfoo-:1, \n"}}},
+        Typed{"AltDotTakesTheNewestLinesLastWord", "C.UTF-8",
+              {{"pear 7\r", ""}, {"fig 2\r", ""},
+               {"k\x1b. 1\r", valPrompt + "Inserting key:val k2:1\nk2:1, fig:2, pear:7, \n"}}},
+        // The keys as terminals in application mode and rxvt send them: Up and Down walk the
+        // history with a long edited line kept whole, and Ctrl-Left moves a word back.
+        Typed{"UpAndDownAsSs3KeepALongEditedLine", "C.UTF-8",
+              {{"a 1\r", ""},
+               {"\x1b[200~" + std::string(1500, 'k') + "\x1b[201~\x1bOA\x1bOB 2\r",
+                valPrompt + "Inserting key:val " + std::string(1500, 'k') + ":2\n" +
+                    std::string(1500, 'k') + ":2, a:1, \n"}}},
+        Typed{"CtrlLeftAsRxvtSendsItStopsAtPunctuation", "C.UTF-8",
+              {{"foo-bar\x1bOdX" + ctrlE + " 1\r", valPrompt + "Inserting key:val foo-Xbar:1\nfoo-Xbar:1, \n"}}},
+        // A line entered twice in a row is one line of the history.
+        Typed{"ALineEnteredTwiceIsOneHistoryLine", "C.UTF-8",
+              {{"a 1\r", ""}, {"b 2\r", ""}, {"b 2\r", ""},
+               {up + up + "\r", valPrompt + "Overwrote key a with value new value = 1\nb:2, a:1, \n"}}},
+        // Tab inside a word moves over the completed text after it by characters: past "és",
+        // three bytes.
+        Typed{"TabMovesOverWhatFollowsByCharacters", "C.UTF-8",
+              {{"caf\xc3\xa9s 1\r", ""},
+               {"caf\xc3\xa9s 1" + left + left + left + left + "\tt\r",
+                valPrompt + "Inserting key:val caf\xc3\xa9st:1\ncaf\xc3\xa9st:1, caf\xc3\xa9s:1, \n"}}},
         // Ctrl-D inside a line deletes; only on an empty line does it end the input.
         Typed{"CtrlDAtTheEndOfALineEndsNothing", "C.UTF-8",
               {{"pear 7\x04\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}}),

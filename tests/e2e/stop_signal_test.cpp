@@ -259,4 +259,32 @@ TEST(TerminalHangup, WithSighupIgnoredAtStartIsAWriteError)
     EXPECT_EQ(run.err, "symtab: write error: Input/output error\n");
 }
 
+TEST(TerminalHangup, AtTheEditorEndsTheRunWithALineHalfTyped)
+{
+    // The terminal goes away while the editor waits for keys: ended by SIGHUP, or with SIGHUP
+    // ignored, by the read that fails; never waiting on, nor trying again and again.
+    SKIP_WITHOUT_LINE_EDITING();
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP handled");
+        Child child(shellSpawn(std::string(ignored ? "trap '' HUP; " : "") + "exec \"$SYMTAB\"",
+                               {.channel = Channel::editing,
+                                .env = {"LC_ALL=C.UTF-8"},
+                                .errorsApart = true}));
+        child.readUntilContaining(keyPrompt);
+        child.awaitRawMode();
+        const long before = child.readCalls();
+        child.send("pe");
+        child.awaitReadPast(before);
+        child.closeInput();
+        child.closeOutput();
+        const Finished run = child.wait(hangLimit);
+        if (ignored) {
+            EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+            EXPECT_TRUE(run.err.starts_with("symtab: terminal error: Input/output error\n")) << run.err;
+        } else {
+            EXPECT_TRUE(run.killedBy(SIGHUP)) << run.waitStatus;
+        }
+    }
+}
+
 }  // namespace

@@ -318,4 +318,26 @@ TEST_F(EditorParts, TabListsOnlyWhereTheLastTabLeftTheLine)
     EXPECT_EQ(tabs.press(completeWord("z", keys), {L"z", 1}), TabPresses::Action::bell);
 }
 
+TEST_F(EditorParts, ATabListsOnlyStraightAfterTheTabBeforeIt)
+{
+    // "ap", Tab (the bell), then "r" and Backspace: the line is where the bell left it, but
+    // keys came between, so the next Tab rings again before the one after it lists.
+    TabPresses tabs;
+    const Completion completion = completeWord("ap", {"apple", "apricot"});
+    const TabPresses::Place typedAp{L"ap", 2};
+    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::bell);
+    for (const wchar_t key : {L'r', L'\x7f'}) {
+        tabs.keyTaken(key);
+    }
+    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::bell);
+    tabs.keyTaken(L'\t');
+    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::list);
+    // After a completion that left several candidates, too.
+    const Completion fromA = completeWord("a", {"apple", "apricot"});
+    EXPECT_EQ(tabs.press(fromA, {L"a", 1}), TabPresses::Action::insert);
+    tabs.inserted(fromA, typedAp);
+    tabs.keyTaken(L'\x1b');
+    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::bell);
+}
+
 }  // namespace

@@ -58,6 +58,9 @@ TEST(CompleteWord, StopsBeforeACharacterCutInTwo)
     EXPECT_EQ(completeWord("x", {"x\xf0\x9f\x8d\x8e", "x\xf0\x9f\x8d\x8f"}).addition, "");
     // A word that itself ends inside a character is never cut back.
     EXPECT_EQ(completeWord("caf\xc3", {"caf\xc3\xa9", "caf\xc3\xa0"}).addition, "");
+    // Nor does it get a byte of the character after it: the euro sign and subscript one share
+    // two of their three bytes.
+    EXPECT_EQ(completeWord("ca\xe2", {"ca\xe2\x82\xac", "ca\xe2\x82\x81"}).addition, "");
 }
 
 TEST(CompleteWord, LeavesOutKeysALineCannotHold)

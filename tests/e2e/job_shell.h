@@ -1,0 +1,57 @@
+// A shell with job control at a terminal, as a user has, for the end-to-end tests of Ctrl-Z
+// and fg at the line editor.
+#pragma once
+
+#include "child_process.h"
+#include "editing_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+// A shell with job control, as a user has: it stops the program on Ctrl-Z and resumes it. It
+// is one that leaves the terminal's modes alone, as bash would reset them itself.
+class JobShell {
+public:
+    JobShell()
+        : shell(Spawn{.args = {"-i"},
+                      .channel = Channel::editing,
+                      .underLauncher = false,
+                      .program = "/bin/dash",
+                      .env = {"PS1=shell$ ", "SYMTAB=" + programPath(), "LC_ALL=C.UTF-8"}})
+    {
+        shell.readUntilContaining("shell$ ");
+        shell.send("\"$SYMTAB\"\r");
+        shell.readUntilContaining(onTerminal(banner) + keyPrompt);
+        shell.awaitRawMode();
+    }
+
+    // Ctrl-Z, a look at the terminal's modes from the shell, then fg until `shown` is drawn
+    // again and the editor waits for keys.
+    void suspendAndResume(const std::string& shown)
+    {
+        shell.send("\x1a");
+        shell.readUntilContaining("Stopped");
+        shell.readUntilContaining("shell$ ");
+        shell.send("stty -a; echo end-of-$((6 * 7))\r");  // the echo of the line does not match
+        const std::string modes = shell.readUntilContaining("end-of-42");
+        shell.readUntilContaining("shell$ ");
+        EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+        EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+        shell.send("fg\r");
+        shell.readUntilContaining(shown);
+        shell.awaitRawMode();
+    }
+
+    // Ctrl-D to the program, then exit to the shell.
+    Finished end()
+    {
+        shell.send("\x04");
+        shell.readUntilContaining("shell$ ");
+        shell.send("exit\r");
+        return shell.wait(std::chrono::seconds(60));
+    }
+
+    Child shell;
+};
