@@ -14,22 +14,42 @@ std::string_view wordBeforeCursor(std::string_view beforeCursor)
     return beforeCursor.substr(start);
 }
 
-std::string_view wholeCharacters(std::string_view text)
+namespace {
+
+bool isContinuation(char byte)
 {
-    std::size_t end = text.size();
-    std::size_t start = end;
-    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
-        --start;
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The length of the UTF-8 sequence that `lead` begins; 1 for a byte that begins none.
+std::size_t sequenceLength(char lead)
+{
+    const auto byte = static_cast<unsigned char>(lead);
+    return byte >= 0xF5 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 1;
+}
+
+}  // namespace
+
+std::size_t characterStart(std::string_view text, std::size_t at)
+{
+    std::size_t lead = at;
+    while (lead > 0 && at - lead < 3 && isContinuation(text[lead - 1])) {
+        --lead;
     }
-    if (start == 0) {
-        return text;
+    if (lead == 0 || at >= text.size() || !isContinuation(text[at])) {
+        return at;  // nothing before it, or what follows begins a character of its own
     }
-    const auto lead = static_cast<unsigned char>(text[start - 1]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (end - (start - 1) < length) {
-        end = start - 1;
+    --lead;
+    const std::size_t length = sequenceLength(text[lead]);
+    if (lead + length <= at || lead + length > text.size()) {
+        return at;  // ends before `at`, or is never finished: its bytes stand alone
     }
-    return text.substr(0, end);
+    for (std::size_t i = lead + 1; i < lead + length; ++i) {
+        if (!isContinuation(text[i])) {
+            return at;
+        }
+    }
+    return lead;
 }
 
 Completion completeWord(std::string_view word, const std::vector<std::string_view>& keys)
@@ -51,10 +71,14 @@ Completion completeWord(std::string_view word, const std::vector<std::string_vie
         }
         common = common.substr(0, same);
     }
-    // The word itself may end inside a character (its bytes were typed one by one), and the
-    // shared part is then never cut back below it.
-    const std::string_view whole = wholeCharacters(common);
-    completion.addition = std::string(common.substr(word.size(), std::max(whole.size(), word.size()) - word.size()));
+    // Not into the middle of a character of any of them. The word itself may end inside one
+    // (its bytes were typed one by one), and the shared part is then never cut back below it.
+    std::size_t end = common.size();
+    for (const std::string_view key : completion.candidates) {
+        end = std::min(end, characterStart(key, common.size()));
+    }
+    end = std::max(end, word.size());
+    completion.addition = std::string(common.substr(word.size(), end - word.size()));
     if (completion.candidates.size() == 1) {
         completion.addition += ' ';
     }
@@ -72,7 +96,7 @@ TabEdit placeCompletion(std::string_view addition, std::string_view afterCursor)
         ++skip;
     }
     // Not into the middle of a character: a skip ends where a character does.
-    skip = wholeCharacters(addition.substr(0, skip)).size();
+    skip = std::min(characterStart(addition, skip), characterStart(afterCursor, skip));
     return {skip, std::string(addition.substr(skip))};
 }
 

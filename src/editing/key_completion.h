@@ -17,15 +17,17 @@ struct Completion {
     // The keys that start with the word, in the order given; none when nothing matches.
     std::vector<std::string_view> candidates;
     // The bytes to add after the word: the rest of the only candidate and a space, or as far
-    // as all candidates agree, cut back to whole UTF-8 characters. Empty when nothing is to add.
+    // as all candidates agree, cut back to whole characters. Empty when nothing is to add.
     std::string addition;
 };
 
 // Completes `word` from `keys`. Keys holding a NUL byte are left out: a line cannot hold one.
 Completion completeWord(std::string_view word, const std::vector<std::string_view>& keys);
 
-// `text` cut back so that it does not end inside a UTF-8 character.
-std::string_view wholeCharacters(std::string_view text);
+// Where the UTF-8 character of `text` that position `at` cuts begins, or `at` itself where it
+// cuts none. A byte that begins no whole, valid sequence in `text` is a character of its own,
+// so that a key's bytes that are not UTF-8 are completed like any other.
+std::size_t characterStart(std::string_view text, std::size_t at);
 
 // How a completion's addition goes into the line, given the text after the cursor: inside a
 // word no space is added, and what the text after the cursor already holds is moved over

@@ -125,6 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"TabMovesOverWhatFollowsAlready", "C.UTF-8",
               {{"fig 3\r", ""},
                {"fig" + left + left + "\t ?\r", valPrompt + "Found key fig with value == 3\nfig:3, \n"}}},
+        // Tab completes every byte of a key, UTF-8 or not.
+        Typed{"TabCarriesAByteThatIsNotUtf8", "C.UTF-8",
+              {{"caf\xe9 1\r", ""},
+               {"caf\t?\r", valPrompt + "Found key caf\xe9 with value == 1\ncaf\xe9:1, \n"}}},
+        Typed{"TabCarriesAByteThatIsNotUtf8InTheCLocale", "C",
+              {{"caf\xe9 1\r", ""},
+               {"caf\t?\r", valPrompt + "Found key caf\xe9 with value == 1\ncaf\xe9:1, \n"}}},
         // readline's commands: undo, Alt-t, Alt-., Alt-< and Alt->, and word keys that stop
         // at punctuation, their kills put back by Ctrl-Y.
         Typed{"CtrlUnderscoreUndoesTheTyping", "C.UTF-8",

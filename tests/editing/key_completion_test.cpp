@@ -94,14 +94,40 @@ TEST(PlaceCompletion, InsideAWordAddsNoSpaceAndSkipsWhatIsThereAlready)
     }
 }
 
-TEST(WholeCharacters, CutsOnlyAnUnfinishedLastCharacter)
+TEST(CharacterStart, MovesBackOnlyOutOfTheMiddleOfAWholeCharacter)
 {
-    EXPECT_EQ(wholeCharacters("ab"), "ab");
-    EXPECT_EQ(wholeCharacters("a\xc3"), "a");
-    EXPECT_EQ(wholeCharacters("a\xc3\xa9"), "a\xc3\xa9");
-    EXPECT_EQ(wholeCharacters("a\xe2\x82"), "a");
-    EXPECT_EQ(wholeCharacters("a\xe2\x82\xac"), "a\xe2\x82\xac");
-    EXPECT_EQ(wholeCharacters("\x82"), "\x82") << "continuation bytes alone are left alone";
+    struct Case {
+        std::string_view text;
+        std::size_t at;
+        std::size_t start;
+    };
+    const Case cases[] = {
+        {"ab", 1, 1},
+        {"a\xc3\xa9", 2, 1},                  // inside é
+        {"a\xc3\xa9", 3, 3},                  // after it
+        {"a\xe2\x82\xac", 3, 1},             // inside the euro sign, either byte
+        {"a\xe2\x82\xac", 2, 1},
+        {"x\xf0\x9f\x8d\x8e", 4, 1},         // a character of four bytes
+        {"caf\xe9", 4, 4},                    // a Latin-1 byte: a character of its own
+        {"caf\xe9x", 4, 4},
+        {"a\xc3", 2, 2},                      // a lead byte that nothing finishes
+        {"a\xe2\x82" "b", 3, 3},              // a sequence broken off: its bytes stand alone
+        {"\x82\x82", 1, 1},                   // continuation bytes with no lead
+        {"\xc0\x80", 1, 1},                   // no valid lead: an overlong NUL
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(characterStart(c.text, c.at), c.start) << ::testing::PrintToString(c.text) << " at " << c.at;
+    }
+}
+
+TEST(CompleteWord, CarriesEveryByteOfAKeyThatIsNotUtf8)
+{
+    EXPECT_EQ(completeWord("caf", {"caf\xe9"}).addition, "\xe9 ");
+    EXPECT_EQ(completeWord("c", {"caf\xe9", "caf\xe9x"}).addition, "af\xe9");
+    EXPECT_EQ(completeWord("k", {"k\xe2\x82" "a", "k\xe2\x82" "b"}).addition, "\xe2\x82");
+    const TabEdit edit = placeCompletion("\xe9 ", "\xe9 5");
+    EXPECT_EQ(edit.skip, 1u);
+    EXPECT_EQ(edit.insert, "");
 }
 
 std::size_t bytes(std::string_view key)
