@@ -165,5 +165,10 @@ bool bindEditorKeys(EditLine* el, std::span<const AddedFunction> functions,
     for (const Binding& binding : fixedBindings) {
         bound = bind(el, binding.keys, binding.function) && bound;
     }
+    // libedit's emacs map gives the characters U+0080 to U+009F to Meta keys, as if they were
+    // the bytes of an 8-bit locale; typed, they are text like any other.
+    for (wchar_t c = 0x80; c <= 0x9F; ++c) {
+        bound = bindExactly(el, std::wstring(1, c), L"ed-insert") && bound;
+    }
     return bound;
 }

@@ -42,6 +42,21 @@ TEST_P(TypedBytesTest, ReachTheKeyExactly)
     EXPECT_TRUE(onlyWarnings(run.err)) << "libedit must not speak for itself: " << run.err;
 }
 
+TEST(SessionTypedCharacters, FromU0080ToU009FAreKeptAsTyped)
+{
+    // libedit would take them for Meta keys, as the bytes 0x80 to 0x9F of an 8-bit locale.
+    SKIP_WITHOUT_LINE_EDITING();
+    for (const char* locale : {"C.UTF-8", "POSIX"}) {
+        SCOPED_TRACE(locale);
+        EditingSession session(locale);
+        for (int code = 0x80; code <= 0x9f; ++code) {
+            const std::string key = "a\xc2" + std::string(1, static_cast<char>(code)) + "b";
+            session.typeKeys(key + " 1\r", valPrompt + "Inserting key:val " + key + ":1\n" + key + ":1, \n");
+            session.typeKeys(key + " x\r", valPrompt + "Delete key " + key + ":1\n\n");
+        }
+    }
+}
+
 const std::string searched = "pear 7\r";
 const std::string overwritten = valPrompt + "Overwrote key pear with value new value = 7\npear:7, \n";
 
