@@ -21,12 +21,13 @@
 
 namespace {
 
-// Waits for a key that answers what stands on the screen, ringing the bell at the others.
-// The end of input, or a signal that ends the run, gives `ended`.
+// Waits for a key that answers `question`, which stands on the screen, ringing the bell at the
+// others. The end of input, or a signal that ends the run, gives `ended`.
 template <typename Reply>
-Reply awaitAnswer(EditorState& state, Reply (*answerOf)(wchar_t), Reply ended)
+Reply awaitAnswer(EditorState& state, std::string_view question, Reply (*answerOf)(wchar_t),
+                  Reply ended)
 {
-    state.asking = true;
+    state.question = question;
     wchar_t c = 0;
     Reply answer = Reply::neither;
     while (answer == Reply::neither && state.input.next(c)) {
@@ -35,7 +36,7 @@ Reply awaitAnswer(EditorState& state, Reply (*answerOf)(wchar_t), Reply ended)
             show("\a");
         }
     }
-    state.asking = false;
+    state.question.clear();
     return answer == Reply::neither ? ended : answer;
 }
 
@@ -43,7 +44,7 @@ Reply awaitAnswer(EditorState& state, Reply (*answerOf)(wchar_t), Reply ended)
 bool userSaysYes(EditorState& state, const std::string& question)
 {
     show("\n" + question);
-    if (awaitAnswer(state, &answerTo, Answer::no) == Answer::yes) {
+    if (awaitAnswer(state, question, &answerTo, Answer::no) == Answer::yes) {
         return true;
     }
     show("\n");
@@ -79,7 +80,7 @@ void showPaged(EditorState& state, std::string_view listing, std::size_t width)
             return;
         }
         show(morePrompt);
-        pager.answer(awaitAnswer(state, &moreAnswerTo, MoreAnswer::stop));
+        pager.answer(awaitAnswer(state, morePrompt, &moreAnswerTo, MoreAnswer::stop));
         show(erase);
     }
 }

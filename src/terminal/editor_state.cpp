@@ -106,7 +106,7 @@ void EditorState::goBackToLineStart() const
 EditorState::Interrupt EditorState::takeInterrupt()
 {
     Interrupt wanted = Interrupt::dropLine;
-    if (asking || searching) {
+    if (!question.empty() || searching) {
         wanted = Interrupt::standDown;
     } else if (lineLength() == 0 && insertCheck.atKeyStart()) {
         if (isValuePrompt(shownPrompt)) {
@@ -129,7 +129,7 @@ void EditorState::catchUp()
         // The terminal has re-wrapped the line as it chose, so the line is drawn again
         // whole, from its first row, as readline does. A question stands where the line
         // was: it is only re-measured.
-        if (asking) {
+        if (!question.empty()) {
             editorLibrary().el_resize(el);
         } else {
             redrawWhole([this] { editorLibrary().el_resize(el); });
@@ -137,6 +137,10 @@ void EditorState::catchUp()
     }
     if (flags.resumed != 0) {
         flags.resumed = 0;
-        editorLibrary().el_wset(el, EL_REFRESH);
+        if (!question.empty()) {
+            show(question);  // on the line the shell left, the keys it waits for are its own
+        } else {
+            editorLibrary().el_wset(el, EL_REFRESH);
+        }
     }
 }

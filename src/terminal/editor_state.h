@@ -30,8 +30,10 @@ struct EditorState {
     const SymbolTable* table = nullptr;  // Tab completes from its keys
     InsertCheck insertCheck;
     TabPresses tabs;
-    bool asking = false;     // a question stands on the screen in place of the line
-    bool searching = false;  // a search stands there
+    // What stands on the screen in place of the line while it waits for an answer: a question
+    // or "--More--", drawn again on resuming; empty when nothing does.
+    std::string question;
+    bool searching = false;  // a search stands in place of the line
     bool pasteGoesOn = false;
     bool outOfMemory = false;
     // What the last Ctrl-C asked of the editor, for the refill to finish once libedit has

@@ -1,6 +1,7 @@
 // End-to-end tests of Tab at a terminal: completing a key from the table, and the listing of
 // the keys that match, with its question above a hundred.
 #include "editing_session.h"
+#include "job_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,36 @@ TEST_F(SessionCompletion, ASignalAtMoreEndsTheRunWithNoMoreOfTheListing)
     EXPECT_TRUE(run.killedBy(SIGTERM)) << run.waitStatus;
     EXPECT_EQ(run.out.find("k009" + std::string(40, 'x') + "\r\n"), std::string::npos)
         << "the tenth row";
+}
+
+TEST_F(SessionCompletion, AfterCtrlZAndFgTheQuestionAndThePagerAreDrawnAgain)
+{
+    // Under a shell's job control, as a person has it: the keys then answer what is drawn.
+    JobShell job(80, 10);
+    Child& shell = job.shell;
+    std::string keys;
+    for (int i = 0; i < 101; ++i) {
+        keys += "k" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) +
+                std::string(40, 'x') + " 1 ";
+    }
+    shell.send("\x1b[200~" + keys + "\r\x1b[201~");
+    shell.readUntilContaining(onTerminal("k000" + std::string(40, 'x') + ":1, \n") + keyPrompt);
+    shell.awaitRawMode();
+    const std::string question = "Display all 101 possibilities? (y or n)";
+    shell.send("k\t\t");
+    shell.readUntilContaining(question);
+    job.suspendAndResume(question);
+    shell.send("y");
+    shell.readUntilContaining("--More--");
+    job.suspendAndResume("--More--");
+    shell.send("q");
+    shell.readUntilContaining(keyPrompt + "k");
+    shell.awaitRawMode();
+    shell.send("000" + std::string(40, 'x') + " ?\r");
+    shell.readUntilContaining(onTerminal(valPrompt + "Found key k000"));
+    shell.awaitRawMode();
+    const Finished run = job.end();
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
 TEST_F(SessionCompletion, AResizeWhileTheQuestionStandsLeavesItStanding)

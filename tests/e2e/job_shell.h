@@ -14,12 +14,15 @@
 // is one that leaves the terminal's modes alone, as bash would reset them itself.
 class JobShell {
 public:
-    JobShell()
+    // On a terminal `columns` wide and `rows` high, or of no size the kernel knows (0).
+    explicit JobShell(unsigned short columns = 0, unsigned short rows = 24)
         : shell(Spawn{.args = {"-i"},
                       .channel = Channel::editing,
                       .underLauncher = false,
                       .program = "/bin/dash",
-                      .env = {"PS1=shell$ ", "SYMTAB=" + programPath(), "LC_ALL=C.UTF-8"}})
+                      .env = {"PS1=shell$ ", "SYMTAB=" + programPath(), "LC_ALL=C.UTF-8"},
+                      .columns = columns,
+                      .rows = rows})
     {
         shell.readUntilContaining("shell$ ");
         shell.send("\"$SYMTAB\"\r");
