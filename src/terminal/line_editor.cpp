@@ -211,7 +211,11 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
     if (!terminal_modes::takeOver()) {
         return;  // modes that cannot be read cannot be put back: no editor
     }
-    editorReady = setUp(*editor) && drivesTheTerminal(editor->el);
+    try {
+        editorReady = setUp(*editor) && drivesTheTerminal(editor->el);
+    } catch (const std::bad_alloc&) {
+        editorReady = false;  // libedit may have set its modes already: they go back below
+    }
     if (editorReady) {
         terminal_modes::markPastes();
     } else {

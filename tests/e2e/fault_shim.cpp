@@ -20,12 +20,16 @@
 //                                    (fails with EINTR), short (writes half) or zero
 //   SYMTAB_FAULT_REALLOC_ABOVE=N     realloc() fails for any size over N bytes, as when memory
 //                                    runs out for a buffer that grows by doubling
+//   SYMTAB_FAULT_NEW_AFTER_RAW=N     the Nth operator new after standard input's modes were
+//                                    set with ICANON off throws std::bad_alloc, as when memory
+//                                    runs out once the editor has taken the terminal over
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <new>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,6 +62,8 @@ std::atomic<long> emptyReads{0};
 std::atomic<long> readyPolls{0};
 std::atomic<long> writes{0};
 std::atomic<long> modeReads{0};
+std::atomic<long> newsAfterRaw{0};
+std::atomic<bool> rawModesSet{false};
 std::atomic<long> modeWrites{0};
 
 }  // namespace
@@ -132,7 +138,32 @@ extern "C" int tcsetattr(int fd, int when, const struct termios* modes)
             return -1;
         }
     }
-    return real(fd, when, modes);
+    const int result = real(fd, when, modes);
+    if (fd == STDIN_FILENO && result == 0 && (modes->c_lflag & ICANON) == 0) {
+        rawModesSet = true;
+    }
+    return result;
+}
+
+void* operator new(std::size_t size)
+{
+    if (rawModesSet && isChosenCall(newsAfterRaw, "SYMTAB_FAULT_NEW_AFTER_RAW")) {
+        throw std::bad_alloc();
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
 }
 
 extern "C" void* realloc(void* block, size_t size)

@@ -138,6 +138,10 @@ TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
                            (run.exitedWith(1) && run.err == "symtab: out of memory\n");
         ASSERT_TRUE(ended) << "at " << limitKb << " KiB: status " << run.waitStatus << ", "
                            << run.err.substr(0, 200);
+        // However far the editor got, the terminal is as it was found.
+        const termios after = child.terminalModes();
+        ASSERT_EQ(after.c_lflag & (ICANON | ECHO | IEXTEN), tcflag_t{ICANON | ECHO | IEXTEN})
+            << "at " << limitKb << " KiB: " << run.err.substr(0, 200);
     }
     EXPECT_TRUE(sawEditor) << "no limit let the editor start";
 }
@@ -169,6 +173,39 @@ TEST(OutOfMemory, WhileTheEditorWouldBeSetUpTheTerminalsOwnLineHandlingReads)
         EXPECT_TRUE(run.exitedWith(0)) << fault << ": " << run.waitStatus;
         EXPECT_EQ(run.err, "") << fault;
     }
+}
+
+TEST(OutOfMemory, OnceTheEditorHasTheTerminalPutsItsModesBack)
+{
+    if (underLauncher() || !lineEditingBuiltIn()) {
+        GTEST_SKIP() << "a launcher takes over operator new, or no editor";
+    }
+    // Memory runs out at an allocation from the moment the editor's modes are set, further on
+    // each time, until the set-up's allocations (some 1,700) are all past: the terminal's own
+    // line handling then reads instead, and the terminal is as it was found.
+    bool sawFallback = false;
+    for (int count = 1; count < 100000; count += count / 4 + 1) {
+        SCOPED_TRACE("allocation " + std::to_string(count));
+        const std::string fault = "SYMTAB_FAULT_NEW_AFTER_RAW=" + std::to_string(count);
+        Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
+        const auto deadline = std::chrono::steady_clock::now() + hangLimit;
+        while (!child.hasExited() && !child.isBlockedIn(SYS_ppoll) && !child.isBlockedIn(SYS_read)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "neither waits nor ends";
+            std::this_thread::yield();
+        }
+        child.send("\x04");
+        const Finished run = child.wait(hangLimit);
+        const bool editor = run.out.find("\x1b[?2004h") != std::string::npos;
+        sawFallback = sawFallback || (!editor && run.exitedWith(0));
+        EXPECT_TRUE(run.exitedWith(0) || (run.exitedWith(1) && run.err == "symtab: out of memory\n"))
+            << run.waitStatus << ": " << run.err;
+        const termios after = child.terminalModes();
+        ASSERT_EQ(after.c_lflag & (ICANON | ECHO | IEXTEN), tcflag_t{ICANON | ECHO | IEXTEN});
+        if (editor && run.exitedWith(0)) {
+            break;  // past the set-up: later shortages are the console's own
+        }
+    }
+    EXPECT_TRUE(sawFallback) << "no shortage fell inside the editor's set-up";
 }
 
 TEST(OutOfMemory, InALineAtTheEditorIsReported)
