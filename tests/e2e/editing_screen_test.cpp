@@ -164,11 +164,11 @@ TEST_F(SessionScreen, AfterAResizeCtrlZAndFgDrawTheLineOnce)
     shell.readUntilContaining(keyPrompt + "half");  // drawn again whole at the new width
     shell.awaitRawMode();
     job.suspendAndResume(keyPrompt + "half");
-    shell.send("y");
-    const std::string afterFg = shell.readUntilContaining("y");
+    shell.send("Z");  // a letter no prompt holds
+    const std::string afterFg = shell.readUntilContaining("Z");
     EXPECT_EQ(afterFg.find("half"), std::string::npos) << "drawn twice: " << afterFg;
     shell.send(" 1\r");
-    shell.readUntilContaining(onTerminal("Inserting key:val halfy:1\nhalfy:1, \n"));
+    shell.readUntilContaining(onTerminal("Inserting key:val halfZ:1\nhalfZ:1, \n"));
     shell.awaitRawMode();
     const Finished run = job.end();
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
