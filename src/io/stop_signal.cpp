@@ -58,6 +58,16 @@ sigset_t stopSignals()
     return stops;
 }
 
+// Every signal, blocked while a handler that may end the run runs: of two stop signals close
+// together the second then forces, and nothing else (Ctrl-Z above all, whose handler takes
+// the terminal up again) runs in the middle of a way out.
+sigset_t allSignals()
+{
+    sigset_t all;
+    sigfillset(&all);
+    return all;
+}
+
 // Installs `handler`, blocking `blocked` while it runs, unless the signal was ignored at start.
 // True when it is installed.
 bool handleUnlessIgnored(int signalNumber, void (*handler)(int), const sigset_t& blocked,
@@ -87,20 +97,16 @@ void handleAndWaitFor(int signalNumber, void (*handler)(int), const sigset_t& bl
 void installSignalHandlers()
 {
     sigemptyset(&waitedFor);
-    // One stop handler at a time, so that of two signals close together the second forces.
-    const sigset_t stops = stopSignals();
     for (const int signalNumber : stopSignalNumbers) {
         // No SA_RESTART: a read blocked when a stop signal arrives must return to end the run.
-        handleAndWaitFor(signalNumber, recordSignal, stops, 0);
+        handleAndWaitFor(signalNumber, recordSignal, allSignals(), 0);
     }
 }
 
 void catchDeadlySignals()
 {
-    sigset_t none;
-    sigemptyset(&none);
     for (const int signalNumber : deadlySignalNumbers) {
-        handleUnlessIgnored(signalNumber, dieAfterHook, none, 0);
+        handleUnlessIgnored(signalNumber, dieAfterHook, allSignals(), 0);
     }
 }
 

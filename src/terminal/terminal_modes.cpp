@@ -4,7 +4,9 @@
 #include "stop_signal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -156,12 +158,20 @@ void putBack() noexcept
 
 int release() noexcept
 {
+    // Ctrl-Z waits until the modes are given back for good: its handler would otherwise take
+    // the editor's up again, and turn paste on, after paste off was written.
+    sigset_t suspend;
+    sigemptyset(&suspend);
+    sigaddset(&suspend, SIGTSTP);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &suspend, &before);
     // Paste off waits for a terminal that takes no output now; the handlers stay in place,
     // so that a second stop signal still forces it out in place of what is queued.
     const int failure = restoreModes(WhenBlocked::wait);
     setForcedEndHook(nullptr);
     pasteMarked = 0;
     haveOriginalModes = 0;  // given back for good: nothing more to put back
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return failure;
 }
 

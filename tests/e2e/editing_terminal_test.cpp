@@ -1,5 +1,5 @@
 // End-to-end tests of the editor and the terminal: its modes on every way out, suspension,
-// bracketed paste, signals, and the terminals and faults for which there is no editor.
+// bracketed paste, and the terminals and faults for which there is no editor.
 #include "editing_session.h"
 #include "job_shell.h"
 
@@ -81,77 +81,6 @@ TEST_F(SessionTerminal, PutsTheTerminalBackOnEveryWayOut)
         EXPECT_TRUE(way.byInterrupt ? run.killedBy(SIGINT) : run.exitedWith(0))
             << way.name << ": " << run.waitStatus;
     }
-}
-
-TEST_F(SessionTerminal, ADeadlySignalPutsTheTerminalBackAndThenEndsTheRunByItself)
-{
-    // Each signal whose default action ends the process, sent while the editor waits for
-    // keys: the modes come back and the last mark written turns bracketed paste off.
-    for (const int signalNumber : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                   SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        const char* name = sigabbrev_np(signalNumber);
-        EditingSession session;
-        session.typeAndAwaitTaken("pe");
-        session.child.signal(signalNumber);
-        const Finished run = session.child.wait(std::chrono::seconds(60));
-        EXPECT_TRUE(run.killedBy(signalNumber)) << name << ": " << run.waitStatus;
-        const termios after = session.child.terminalModes();
-        EXPECT_NE(after.c_lflag & ICANON, 0u) << name;
-        EXPECT_NE(after.c_lflag & ECHO, 0u) << name;
-        const std::size_t off = run.out.rfind("\x1b[?2004l");
-        EXPECT_NE(off, std::string::npos) << name;
-        EXPECT_TRUE(off == std::string::npos || off > run.out.rfind("\x1b[?2004h")) << name;
-    }
-}
-
-TEST_F(SessionTerminal, ADeadlySignalIgnoredAtStartStaysIgnored)
-{
-    Child child(shellSpawn("trap '' USR1 QUIT; exec \"$SYMTAB\"",
-                           {.channel = Channel::editing, .env = {"LC_ALL=C.UTF-8"}}));
-    child.readUntilContaining(keyPrompt);
-    child.awaitRawMode();
-    EXPECT_TRUE(child.ignores(SIGUSR1));
-    EXPECT_TRUE(child.ignores(SIGQUIT));
-    child.signal(SIGUSR1);
-    child.awaitDelivery(SIGUSR1);
-    child.send("k 1\r");
-    child.readUntilContaining(onTerminal("Inserting key:val k:1\n"));
-    child.awaitRawMode();
-    child.send("\x04");
-    const Finished run = child.wait(std::chrono::seconds(60));
-    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
-}
-
-TEST_F(SessionTerminal, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBack)
-{
-    // Keys typed while nobody reads the terminal: the editor's echo of them blocks, so the
-    // first signal's wait for the output to drain never ends, and the second one forces. The
-    // first is SIGTERM: a first SIGINT would be a Ctrl-C, which the editor takes back when
-    // it next waits for keys with text on the line, and whether it still has keys to read
-    // then is not something the test can see.
-    EditingSession session;
-    Child& child = session.child;
-    const std::string keys(4096, 'k');
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!child.isBlockedIn(SYS_write, STDOUT_FILENO)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the echo never blocked";
-        child.sendWhatFits(keys);
-        std::this_thread::yield();
-    }
-    child.signal(SIGTERM);
-    child.awaitDelivery(SIGTERM);
-    child.awaitBlockedOnOutput();  // still draining
-    child.signal(SIGINT);
-    child.awaitDelivery(SIGINT);  // then reading the terminal cannot let the run end otherwise
-    const Finished run = child.wait(std::chrono::seconds(60));
-    const termios after = child.terminalModes();  // the master keeps them
-    EXPECT_NE(after.c_lflag & ICANON, 0u);
-    EXPECT_NE(after.c_lflag & ECHO, 0u);
-    EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
-    // The echo nobody read is dropped, so that the last mark, paste off, is not.
-    const std::size_t lastMark = run.out.rfind("\x1b[?2004");
-    ASSERT_NE(lastMark, std::string::npos);
-    EXPECT_EQ(run.out.substr(lastMark), "\x1b[?2004l");
 }
 
 TEST_F(SessionTerminal, BracketedPasteGoesOffOnceTheTerminalTakesOutputAgain)

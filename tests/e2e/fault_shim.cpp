@@ -20,6 +20,9 @@
 //                                    (fails with EINTR), short (writes half) or zero
 //   SYMTAB_FAULT_REALLOC_ABOVE=N     realloc() fails for any size over N bytes, as when memory
 //                                    runs out for a buffer that grows by doubling
+//   SYMTAB_FAULT_STOP_AFTER_PASTE_OFF=1  SIGTSTP is raised once bracketed paste has been
+//                                    turned off on standard output, as when Ctrl-Z is typed
+//                                    while the program is on its way out
 //   SYMTAB_FAULT_NEW_AFTER_RAW=N     the Nth operator new after standard input's modes were
 //                                    set with ICANON off throws std::bad_alloc, as when memory
 //                                    runs out once the editor has taken the terminal over
@@ -31,6 +34,7 @@
 #include <dlfcn.h>
 #include <new>
 #include <poll.h>
+#include <string_view>
 #include <termios.h>
 #include <unistd.h>
 
@@ -182,7 +186,14 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
     const char* mode = std::getenv("SYMTAB_FAULT_WRITE");
     if (fd != STDOUT_FILENO || mode == nullptr || !isChosenCall(writes, "SYMTAB_FAULT_WRITE")) {
-        return real(fd, data, size);
+        const ssize_t written = real(fd, data, size);
+        constexpr std::string_view pasteOff = "\x1b[?2004l";
+        if (fd == STDOUT_FILENO && written == static_cast<ssize_t>(pasteOff.size()) &&
+            std::string_view(static_cast<const char*>(data), size) == pasteOff &&
+            setting("SYMTAB_FAULT_STOP_AFTER_PASTE_OFF") == 1) {
+            raise(SIGTSTP);
+        }
+        return written;
     }
     const char* kind = std::strchr(mode, ':');
     if (kind != nullptr && std::strcmp(kind + 1, "eintr") == 0) {
