@@ -6,6 +6,13 @@
 std::optional<LinePlace> HistoryWalk::take(Step step, const std::vector<std::wstring>& newestFirst,
                                            const LinePlace& now)
 {
+    if (at != editing && at < newestFirst.size()) {
+        if (now.line != newestFirst[at]) {
+            changed[at] = now;  // the edit stands for when the walk comes back here
+        } else {
+            changed.erase(at);
+        }
+    }
     switch (step) {
     case Step::older:
         return show(at == editing ? 0 : at + 1, newestFirst, now);
@@ -26,6 +33,7 @@ void HistoryWalk::reset()
 {
     at = editing;
     edited = {};
+    changed.clear();
 }
 
 std::optional<LinePlace> HistoryWalk::show(std::size_t index,
@@ -39,6 +47,9 @@ std::optional<LinePlace> HistoryWalk::show(std::size_t index,
         edited = now;
     }
     at = index;
+    if (const auto edit = changed.find(index); edit != changed.end()) {
+        return LinePlace{edit->second.line, edit->second.line.size()};
+    }
     return LinePlace{lines[index], lines[index].size()};
 }
 

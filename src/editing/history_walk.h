@@ -1,11 +1,13 @@
 // Up, Down, Alt-< and Alt->: walking the lines of the run away from the line being edited and
-// back to it, which is kept whole while another line stands in its place. A plain state,
-// tested without a terminal.
+// back to it, which is kept whole while another line stands in its place; an edit to a line
+// walked to stands while the walk goes on, as in bash. A plain state, tested without a
+// terminal.
 #pragma once
 
 #include "line_place.h"
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ public:
     // first and the line shown now; nothing where there is nowhere to go.
     std::optional<LinePlace> take(Step step, const std::vector<std::wstring>& newestFirst,
                                   const LinePlace& now);
-    // A new line is being edited.
+    // A new line is being edited: the walk, and the edits made on it, are over.
     void reset();
 
 private:
@@ -30,4 +32,5 @@ private:
     static constexpr std::size_t editing = static_cast<std::size_t>(-1);
     std::size_t at = editing;  // the line shown: an index into the lines, or the edited one
     LinePlace edited;          // the line being edited, while it is not shown
+    std::map<std::size_t, LinePlace> changed;  // lines walked to and edited, by their index
 };

@@ -99,6 +99,15 @@ LinePlace insertAt(const LinePlace& at, std::wstring_view text)
     return after;
 }
 
+LinePlace replaceBeforeCursor(const LinePlace& at, std::size_t count, std::wstring_view text)
+{
+    const std::size_t start = at.cursor - std::min(count, at.cursor);
+    LinePlace after = at;
+    after.line.replace(start, at.cursor - start, text);
+    after.cursor = start + text.size();
+    return after;
+}
+
 LinePlace transposeWords(const LinePlace& at)
 {
     // As readline finds them: forward a word, back one, back another, forward one. At the

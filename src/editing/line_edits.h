@@ -32,6 +32,9 @@ Kill killToEnd(const LinePlace& at);
 
 // `text` inserted at the cursor, the cursor after it.
 LinePlace insertAt(const LinePlace& at, std::wstring_view text);
+// The `count` characters before the cursor, which a yank or Alt-. put there, replaced by
+// `text`, the cursor after it: Alt-y and Alt-. pressed again.
+LinePlace replaceBeforeCursor(const LinePlace& at, std::size_t count, std::wstring_view text);
 
 // Alt-t: the word before the cursor and the word after it change places, and the cursor goes
 // past both; at the line's end, the last two words change places.

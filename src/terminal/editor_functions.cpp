@@ -97,6 +97,19 @@ std::vector<std::wstring> historyLines(HistoryW* history)
     return lines;
 }
 
+// Puts `text` before the cursor for a yank or Alt-., in place of what the one before put
+// there when `replacing`.
+unsigned char putBefore(EditorState& state, const std::wstring& text, bool replacing,
+                        EditorState::Command command)
+{
+    const LinePlace now = state.place();
+    const LinePlace after = replacing ? replaceBeforeCursor(now, state.justInserted.size(), text)
+                                      : insertAt(now, text);
+    state.thisCommand = command;
+    state.justInserted = text;
+    return state.setLine(after) ? CC_REFRESH : CC_EOF;
+}
+
 }  // namespace
 
 unsigned char insertPaste(EditorState& state)
@@ -230,22 +243,32 @@ unsigned char moveByWord(EditorState& state, bool forward)
     return CC_CURSOR;
 }
 
-unsigned char kill(EditorState& state, Kill (*how)(const LinePlace&))
+unsigned char kill(EditorState& state, Kill (*how)(const LinePlace&), bool backward)
 {
-    Kill done = how(state.place());
+    state.thisCommand = EditorState::Command::kill;  // a kill of nothing keeps a run of them
+    const Kill done = how(state.place());
     if (done.killed.empty()) {
         return CC_ERROR;
     }
-    state.killed = std::move(done.killed);
+    state.kills.add(done.killed, backward, state.lastCommand == EditorState::Command::kill);
     return state.setLine(done.after) ? CC_REFRESH : CC_EOF;
 }
 
 unsigned char yank(EditorState& state)
 {
-    if (state.killed.empty()) {
+    const std::wstring& text = state.kills.yank();
+    if (text.empty()) {
         return CC_ERROR;
     }
-    return state.insertText(state.killed) ? CC_REFRESH : CC_EOF;
+    return putBefore(state, text, false, EditorState::Command::yank);
+}
+
+unsigned char yankPop(EditorState& state)
+{
+    if (state.lastCommand != EditorState::Command::yank) {
+        return CC_ERROR;  // only straight after a yank, as in readline
+    }
+    return putBefore(state, state.kills.yankPop(), true, EditorState::Command::yank);
 }
 
 unsigned char transposeWordsKey(EditorState& state)
@@ -260,12 +283,17 @@ unsigned char transposeWordsKey(EditorState& state)
 
 unsigned char insertLastWord(EditorState& state)
 {
-    HistEventW event;
-    if (editorLibrary().history_w(state.history, &event, H_FIRST) != 0) {
+    // Pressed again, the word of the line before that one takes the place of the word put in.
+    const bool again = state.lastCommand == EditorState::Command::lastWord;
+    const std::size_t line = again ? state.lastWordLine + 1 : 0;
+    const std::vector<std::wstring> lines = historyLines(state.history);
+    if (line >= lines.size()) {
+        state.thisCommand = state.lastCommand;  // at the oldest line: a press more goes nowhere
         return CC_ERROR;
     }
-    const std::wstring word = lastWordOf(event.str);
-    return word.empty() ? CC_ERROR : state.insertText(word) ? CC_REFRESH : CC_EOF;
+    const std::wstring word = lastWordOf(lines[line]);
+    state.lastWordLine = line;
+    return putBefore(state, word, again, EditorState::Command::lastWord);
 }
 
 unsigned char walkHistory(EditorState& state, HistoryWalk::Step step)

@@ -16,11 +16,12 @@ unsigned char endOrDelete(EditorState& state);
 // Ctrl-R (`older`) and Ctrl-S: searches the lines of this run for what is typed.
 unsigned char searchHistory(EditorState& state, bool older);
 
-// readline's commands beyond libedit's: word motion, the kills and Ctrl-Y, Alt-t, Alt-.,
-// the history keys, and undo.
+// readline's commands beyond libedit's: word motion, the kills (`backward` when they take
+// text before the cursor), Ctrl-Y and Alt-y, Alt-t, Alt-., the history keys, and undo.
 unsigned char moveByWord(EditorState& state, bool forward);
-unsigned char kill(EditorState& state, Kill (*how)(const LinePlace&));
+unsigned char kill(EditorState& state, Kill (*how)(const LinePlace&), bool backward);
 unsigned char yank(EditorState& state);
+unsigned char yankPop(EditorState& state);
 unsigned char transposeWordsKey(EditorState& state);
 unsigned char insertLastWord(EditorState& state);
 unsigned char walkHistory(EditorState& state, HistoryWalk::Step step);

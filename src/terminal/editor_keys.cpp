@@ -27,6 +27,7 @@ constexpr Binding fixedBindings[] = {
     {L"^K", L"symtab-kill-to-end"},
     {L"^W", L"symtab-kill-back-to-space"},
     {L"^Y", L"symtab-yank"},
+    {L"\033y", L"symtab-yank-pop"},
     {L"\033d", L"symtab-kill-word-after"},
     {L"\033^?", L"symtab-kill-word-before"},
     {L"\033^H", L"symtab-kill-word-before"},

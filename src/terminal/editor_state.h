@@ -5,6 +5,7 @@
 #include "editor_library.h"
 #include "history_walk.h"
 #include "key_completion.h"
+#include "kill_ring.h"
 #include "line_edits.h"
 #include "typed_input.h"
 #include "typed_keys.h"
@@ -41,9 +42,16 @@ struct EditorState {
     enum class Interrupt { none, standDown, dropLine, dropCommand, warnOfEnd };
     Interrupt interrupt = Interrupt::none;
     bool endWarned = false;  // the last key was a Ctrl-C that said how to end the run
-    std::wstring killed;                   // what Ctrl-Y puts back
+    KillRing kills;                        // what Ctrl-Y and Alt-y put back
     UndoHistory undo;                      // of the line being edited
     HistoryWalk walk;                      // Up, Down, Alt-< and Alt->
+    // The editor's commands that the next key may go on from: after a kill another joins it,
+    // after a yank Alt-y replaces what it put back, and Alt-. again goes a line further back.
+    enum class Command { other, kill, yank, lastWord };
+    Command lastCommand = Command::other;  // the key before the one acting now
+    Command thisCommand = Command::other;  // the one acting now
+    std::wstring justInserted;             // what that yank or Alt-. put before the cursor
+    std::size_t lastWordLine = 0;          // the history line Alt-. took its word from, newest 0
 
     // The line's text and cursor, and its length alone.
     LinePlace place() const;

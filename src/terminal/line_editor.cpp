@@ -58,6 +58,9 @@ int readCharacter(EditLine* el, wchar_t* c)
     state.endWarned = false;  // any key but Ctrl-C starts the count again
     state.tabs.keyTaken(*c);
     const bool startsAKey = state.insertCheck.atKeyStart();
+    if (startsAKey) {
+        state.lastCommand = std::exchange(state.thisCommand, EditorState::Command::other);
+    }
     const bool typing = state.insertCheck.handingOver(*c, state.lineLength());
     if (startsAKey && state.undo.startsChange(typing)) {
         state.undo.record(state.place());
@@ -73,12 +76,13 @@ unsigned char searchOlder(EditLine* el, int) { return searchHistory(stateOf(el),
 unsigned char searchNewer(EditLine* el, int) { return searchHistory(stateOf(el), false); }
 unsigned char wordBack(EditLine* el, int) { return moveByWord(stateOf(el), false); }
 unsigned char wordForward(EditLine* el, int) { return moveByWord(stateOf(el), true); }
-template <Kill (*how)(const LinePlace&)>
+template <Kill (*how)(const LinePlace&), bool backward>
 unsigned char killKey(EditLine* el, int)
 {
-    return kill(stateOf(el), how);
+    return kill(stateOf(el), how, backward);
 }
 unsigned char yankKey(EditLine* el, int) { return yank(stateOf(el)); }
+unsigned char yankPopKey(EditLine* el, int) { return yankPop(stateOf(el)); }
 unsigned char transpose(EditLine* el, int) { return transposeWordsKey(stateOf(el)); }
 unsigned char lastWord(EditLine* el, int) { return insertLastWord(stateOf(el)); }
 template <HistoryWalk::Step step>
@@ -99,12 +103,13 @@ constexpr AddedFunction addedFunctions[] = {
     {L"symtab-search-newer", L"Search newer lines for what is typed", &searchNewer},
     {L"symtab-word-back", L"Back to the start of a word", &wordBack},
     {L"symtab-word-forward", L"Past the end of a word", &wordForward},
-    {L"symtab-kill-to-start", L"Delete back to the start of the line", &killKey<killToStart>},
-    {L"symtab-kill-to-end", L"Delete to the end of the line", &killKey<killToEnd>},
-    {L"symtab-kill-back-to-space", L"Delete back to whitespace", &killKey<killBackToSpace>},
-    {L"symtab-kill-word-after", L"Delete the word after the cursor", &killKey<killWordAfter>},
-    {L"symtab-kill-word-before", L"Delete the word before the cursor", &killKey<killWordBefore>},
+    {L"symtab-kill-to-start", L"Delete back to the start of the line", &killKey<killToStart, true>},
+    {L"symtab-kill-to-end", L"Delete to the end of the line", &killKey<killToEnd, false>},
+    {L"symtab-kill-back-to-space", L"Delete back to whitespace", &killKey<killBackToSpace, true>},
+    {L"symtab-kill-word-after", L"Delete the word after the cursor", &killKey<killWordAfter, false>},
+    {L"symtab-kill-word-before", L"Delete the word before the cursor", &killKey<killWordBefore, true>},
     {L"symtab-yank", L"Put back what was deleted last", &yankKey},
+    {L"symtab-yank-pop", L"Put back what was deleted before that instead", &yankPopKey},
     {L"symtab-transpose-words", L"Swap the words around the cursor", &transpose},
     {L"symtab-last-word", L"Insert the last word of the previous line", &lastWord},
     {L"symtab-history-older", L"The line before in the history", &historyKey<HistoryWalk::Step::older>},

@@ -220,6 +220,20 @@ INSTANTIATE_TEST_SUITE_P(
               {{"caf\xc3\xa9s 1\r", ""},
                {"caf\xc3\xa9s 1" + left + left + left + left + "\tt\r",
                 valPrompt + "Inserting key:val caf\xc3\xa9st:1\ncaf\xc3\xa9st:1, caf\xc3\xa9s:1, \n"}}},
+        // Kills in a row join; Alt-y puts the kill before in place of what Ctrl-Y put back;
+        // Alt-. again takes the last word of the line before; an edit to a recalled line
+        // stands while the history is walked.
+        Typed{"KillsInARowJoin", "C.UTF-8",
+              {{"ab cd\x17\x17x\x19\r", valPrompt + "Inserting key:val xab:0\nxab:0, \n"}}},
+        Typed{"AltYPutsTheKillBeforeInPlaceOfTheYank", "C.UTF-8",
+              {{"first\x15second\x15\x19\x1by 1\r", valPrompt + "Inserting key:val first:1\nfirst:1, \n"}}},
+        Typed{"AltDotAgainTakesTheLineBefore", "C.UTF-8",
+              {{"pear 7\r", ""}, {"fig 2\r", ""},
+               {"k\x1b.\x1b. 1\r", valPrompt + "Inserting key:val k7:1\nk7:1, fig:2, pear:7, \n"}}},
+        Typed{"AnEditToARecalledLineStandsWhileTheHistoryIsWalked", "C.UTF-8",
+              {{"pear 7\r", ""}, {"fig 2\r", ""},
+               {up + "\x01X" + up + "\x1b[B\r",
+                valPrompt + "Inserting key:val Xfig:2\nXfig:2, fig:2, pear:7, \n"}}},
         // Ctrl-D inside a line deletes; only on an empty line does it end the input.
         Typed{"CtrlDAtTheEndOfALineEndsNothing", "C.UTF-8",
               {{"pear 7\x04\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}}),

@@ -60,6 +60,24 @@ TEST(HistoryWalk, TheEditedLineComesBackWholeWithItsCursor)
     EXPECT_EQ(walker.take(Step::edited, lines, {L"a 1", 3}), typed);
 }
 
+TEST(HistoryWalk, AnEditToALineWalkedToStandsWhileTheWalkGoesOn)
+{
+    HistoryWalk walker;
+    ASSERT_TRUE(walker.take(Step::older, lines, {L"yy", 2}));
+    // "c 3" made "Xc 3", then Up and Down: the edit is there again, and the edited line after.
+    EXPECT_EQ(walker.take(Step::older, lines, {L"Xc 3", 1}), (LinePlace{L"b 2", 3}));
+    EXPECT_EQ(walker.take(Step::newer, lines, {L"b 2", 3}), (LinePlace{L"Xc 3", 4}));
+    EXPECT_EQ(walker.take(Step::oldest, lines, {L"Xc 3", 4}), (LinePlace{L"a 1", 3}));
+    EXPECT_EQ(walker.take(Step::edited, lines, {L"a 1", 3}), (LinePlace{L"yy", 2}));
+    EXPECT_EQ(walker.take(Step::older, lines, {L"yy", 2}), (LinePlace{L"Xc 3", 4}));
+    // Made as it was, it is the line as it was; a new line forgets every edit.
+    EXPECT_EQ(walker.take(Step::older, lines, {L"c 3", 3}), (LinePlace{L"b 2", 3}));
+    EXPECT_EQ(walker.take(Step::newer, lines, {L"b 2", 3}), (LinePlace{L"c 3", 3}));
+    ASSERT_TRUE(walker.take(Step::older, lines, {L"Zc 3", 1}));
+    walker.reset();
+    EXPECT_EQ(walker.take(Step::older, lines, {L"", 0}), (LinePlace{L"c 3", 3}));
+}
+
 TEST(HistoryWalk, AnEmptyHistoryGoesNowhereAndResetForgetsTheWalk)
 {
     EXPECT_EQ(walk({Step::older, Step::oldest, Step::newer, Step::edited}, L"x", {}),
