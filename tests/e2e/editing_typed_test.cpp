@@ -227,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
               {{"ab cd\x17\x17x\x19\r", valPrompt + "Inserting key:val xab:0\nxab:0, \n"}}},
         Typed{"AltYPutsTheKillBeforeInPlaceOfTheYank", "C.UTF-8",
               {{"first\x15second\x15\x19\x1by 1\r", valPrompt + "Inserting key:val first:1\nfirst:1, \n"}}},
+        Typed{"AltYOnlyStraightAfterAYank", "C.UTF-8",
+              {{"zz\x15" "ab\x1by 1\r", valPrompt + "Inserting key:val ab:1\nab:1, \n"}}},
         Typed{"AltDotAgainTakesTheLineBefore", "C.UTF-8",
               {{"pear 7\r", ""}, {"fig 2\r", ""},
                {"k\x1b.\x1b. 1\r", valPrompt + "Inserting key:val k7:1\nk7:1, fig:2, pear:7, \n"}}},
