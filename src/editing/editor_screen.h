@@ -42,6 +42,32 @@ std::size_t columnsOf(wchar_t c);
 // The columns `bytes` take, decoded as the editor decodes typed bytes.
 std::size_t columnsShown(std::string_view bytes);
 
+// The largest screen the editor lays out for, larger than any people use. libedit keeps two
+// copies of the screen, a character for each place on it, so a terminal that says it is as
+// large as it can (65535 by 65535) would cost gigabytes and seconds at every resize; a larger
+// one is taken to be this size.
+inline constexpr unsigned short maxScreenColumns = 1024;
+inline constexpr unsigned short maxScreenRows = 512;
+
+struct ScreenSize {
+    unsigned short columns = 0;
+    unsigned short rows = 0;
+    bool operator==(const ScreenSize&) const = default;
+};
+// `size` within the bound above; 0, for a size that cannot be told, stays 0.
+inline ScreenSize boundedScreen(ScreenSize size)
+{
+    return {size.columns > maxScreenColumns ? maxScreenColumns : size.columns,
+            size.rows > maxScreenRows ? maxScreenRows : size.rows};
+}
+// The bytes of libedit's two copies of a screen `size` large: a character for each place and
+// each row's end, for each row and one more, and a pointer for each row.
+inline std::size_t screenCopyBytes(ScreenSize size)
+{
+    const std::size_t rows = std::size_t{size.rows} + 1;
+    return 2 * rows * ((std::size_t{size.columns} + 1) * sizeof(wchar_t) + sizeof(void*));
+}
+
 // The terminal's width in columns, 80 when it cannot be told.
 std::size_t screenWidth();
 // The terminal's height in rows, 24 when it cannot be told.

@@ -4,6 +4,7 @@
 
 #include "editor_library.h"
 #include "run_end.h"
+#include "screen_bound.h"
 #include "terminal_database.h"
 
 #include <cstdlib>
@@ -66,5 +67,6 @@ bool lineEditingWanted()
         return false;
     }
     // The room is measured with the libraries in memory, as they take some of it.
-    return roomForTheEditor() && (terminalIsKnown(term) || standInForTerminal());
+    return roomForTheEditor() && roomForScreenCopy() &&
+           (terminalIsKnown(term) || standInForTerminal());
 }

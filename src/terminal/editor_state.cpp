@@ -5,11 +5,13 @@
 #include "editor_library.h"
 #include "editor_screen.h"
 #include "fd_in_buf.h"
+#include "screen_bound.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
 #include "terminal_modes.h"
 
 #include <cerrno>
+#include <new>
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,8 +19,17 @@ EditorState::EditorState()
     : input(
           [this](char* data, std::size_t size, int& reason) -> long {
               while (true) {
-                  const long got = readOrStop(STDIN_FILENO, data, size,
-                                              &terminal_modes::wakeups().any, [this] { catchUp(); });
+                  long got = 0;
+                  try {
+                      got = readOrStop(STDIN_FILENO, data, size, &terminal_modes::wakeups().any,
+                                       [this] { catchUp(); });
+                  } catch (const std::bad_alloc&) {
+                      // No room for the screen at its new size: the refill ends the run as out
+                      // of memory, once libedit has handed back.
+                      outOfMemory = true;
+                      reason = ENOMEM;
+                      return -1;
+                  }
                   const bool stopped = got < 0 && errno == 0;
                   const Interrupt taken = stopped ? takeInterrupt() : Interrupt::none;
                   if (taken == Interrupt::none) {
@@ -126,6 +137,9 @@ void EditorState::catchUp()
     flags.any = 0;
     if (flags.resized != 0) {
         flags.resized = 0;
+        if (!roomForScreenCopy()) {
+            throw std::bad_alloc();  // libedit would crash on its copy of the screen
+        }
         // The terminal has re-wrapped the line as it chose, so the line is drawn again
         // whole, from its first row, as readline does. A question stands where the line
         // was: it is only re-measured.

@@ -8,6 +8,7 @@
 #include "editor_screen.h"
 #include "editor_state.h"
 #include "line_bytes.h"
+#include "screen_bound.h"
 #include "terminal_database.h"
 #include "terminal_modes.h"
 #include "token_rule.h"
@@ -182,6 +183,9 @@ bool drivesTheTerminal(EditLine* el)
 const wchar_t* readLine(EditorState& e, int& count)
 {
     while (true) {
+        if (!roomForScreenCopy()) {
+            throw std::bad_alloc();  // libedit takes the screen's size again as a line starts
+        }
         // Raw mode before el_wgets draws the prompt: libedit itself draws it first, and keys
         // typed in between would reach the terminal's own line handling.
         editorLibrary().el_wset(e.el, EL_PREP_TERM, 1);

@@ -191,8 +191,9 @@ void Child::send(std::string_view bytes)
     }
 }
 
-void Child::resize(unsigned short columns)
+void Child::resize(unsigned short columns, unsigned short newRows)
 {
+    rows = newRows != 0 ? newRows : rows;
     const winsize size{rows, columns, 0, 0};
     ASSERT_EQ(::ioctl(input, TIOCSWINSZ, &size), 0);
 }

@@ -105,8 +105,9 @@ public:
     // Waits until a child on a terminal has put it in raw mode (ICANON off), as an editor
     // does once it is ready for keys; keys typed earlier meet the terminal's line handling.
     void awaitRawMode(std::chrono::milliseconds limit = std::chrono::seconds(20));
-    // Gives the terminal a new width, its height kept; the kernel tells the program by SIGWINCH.
-    void resize(unsigned short columns);
+    // Gives the terminal a new width, and a new height unless `newRows` is 0; the kernel tells
+    // the program by SIGWINCH.
+    void resize(unsigned short columns, unsigned short newRows = 0);
     // Types as much of `bytes` as the terminal or pipe takes without waiting; returns how much.
     std::size_t sendWhatFits(std::string_view bytes);
 

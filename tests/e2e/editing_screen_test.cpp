@@ -174,4 +174,21 @@ TEST_F(SessionScreen, AfterAResizeCtrlZAndFgDrawTheLineOnce)
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
+TEST_F(SessionScreen, TheLargestTerminalCostsNoMoreThanTheEditorsBound)
+{
+    // 65535 by 65535 from the start, then after a resize: the editor lays the screen out as
+    // 1024 by 512, so neither start nor resize costs gigabytes.
+    EditingSession session("C.UTF-8", {.columns = 65535, .rows = 65535});
+    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    session.child.resize(80, 24);
+    session.typeAndAwaitTaken("ab");
+    session.child.resize(65535, 65535);
+    session.type("c 1\r", valPrompt + "Inserting key:val abc:1\nabc:1, pear:7, \n");
+    const Finished run = session.typeAheadAndEnd("");
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    if (!underLauncher()) {
+        EXPECT_LT(run.peakResidentKb, 64 * 1024);
+    }
+}
+
 }  // namespace

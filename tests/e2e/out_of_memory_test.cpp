@@ -175,6 +175,50 @@ TEST(OutOfMemory, WhileTheEditorWouldBeSetUpTheTerminalsOwnLineHandlingReads)
     }
 }
 
+TEST(OutOfMemory, AResizeThatMemoryCannotHoldEndsTheRunAsOutOfMemory)
+{
+    if (underLauncher() || !lineEditingBuiltIn()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher, or no editor";
+    }
+    // Under limits from where the editor starts at 80 by 24 to where the largest screen it
+    // lays out for fits: a resize to that screen either goes on or ends as out of memory,
+    // with the terminal as it was found, and never crashes.
+    bool sawShortage = false;
+    bool sawFit = false;
+    for (int limitKb = 8000; limitKb <= 20000; limitKb += 250) {
+        SCOPED_TRACE(std::to_string(limitKb) + " KiB");
+        Child child(shellSpawn("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\"",
+                               {.channel = Channel::editing, .errorsApart = true, .columns = 80}));
+        child.readUntilContaining(keyPrompt);
+        child.awaitBlockedIn(SYS_ppoll);
+        if (child.terminalModes().c_lflag & ICANON) {
+            child.send("\x04");  // too little memory for the editor at all
+            child.wait(hangLimit);
+            continue;
+        }
+        const long before = child.readCalls();
+        child.send("ab");
+        child.awaitReadPast(before);
+        child.resize(65535, 65535);
+        const auto deadline = std::chrono::steady_clock::now() + hangLimit;
+        while (!child.hasExited() && !child.isBlockedIn(SYS_ppoll)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+            std::this_thread::yield();
+        }
+        child.send("c 1\r\x04");
+        const Finished run = child.wait(hangLimit);
+        const bool fits = run.exitedWith(0) && run.out.find("Inserting key:val abc:1") != std::string::npos;
+        const bool shortage = run.exitedWith(1) && run.err == "symtab: out of memory\n";
+        EXPECT_TRUE(fits || shortage) << run.waitStatus << ": " << run.err;
+        sawFit = sawFit || fits;
+        sawShortage = sawShortage || shortage;
+        const termios after = child.terminalModes();
+        ASSERT_EQ(after.c_lflag & (ICANON | ECHO | IEXTEN), tcflag_t{ICANON | ECHO | IEXTEN});
+    }
+    EXPECT_TRUE(sawShortage) << "no limit was too small for the resize";
+    EXPECT_TRUE(sawFit) << "no limit was large enough for it";
+}
+
 TEST(OutOfMemory, OnceTheEditorHasTheTerminalPutsItsModesBack)
 {
     if (underLauncher() || !lineEditingBuiltIn()) {

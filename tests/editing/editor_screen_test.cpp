@@ -9,6 +9,17 @@
 
 namespace {
 
+TEST(BoundedScreen, KeepsAnySizePeopleUseAndBoundsTheRest)
+{
+    EXPECT_EQ(boundedScreen({80, 24}), (ScreenSize{80, 24}));
+    EXPECT_EQ(boundedScreen({1024, 512}), (ScreenSize{1024, 512}));
+    EXPECT_EQ(boundedScreen({1025, 513}), (ScreenSize{1024, 512}));
+    EXPECT_EQ(boundedScreen({65535, 65535}), (ScreenSize{1024, 512}));
+    EXPECT_EQ(boundedScreen({0, 0}), (ScreenSize{0, 0})) << "a size that cannot be told";
+    // At the bound, libedit's copies of the screen take a few megabytes.
+    EXPECT_LT(screenCopyBytes(boundedScreen({65535, 65535})), std::size_t{5} << 20);
+}
+
 TEST(NextPrompt, RepeatsThePendingPromptOnlyAfterABlankLine)
 {
     struct Case {
