@@ -175,17 +175,20 @@ TEST(OutOfMemory, WhileTheEditorWouldBeSetUpTheTerminalsOwnLineHandlingReads)
     }
 }
 
-TEST(OutOfMemory, AResizeThatMemoryCannotHoldEndsTheRunAsOutOfMemory)
-{
-    if (underLauncher() || !lineEditingBuiltIn()) {
-        GTEST_SKIP() << "address-space limits do not apply under a launcher, or no editor";
-    }
-    // Under limits from where the editor starts at 80 by 24 to where the largest screen it
-    // lays out for fits: a resize to that screen either goes on or ends as out of memory,
-    // with the terminal as it was found, and never crashes.
-    bool sawShortage = false;
+// What resizes to the largest screen did under limits from `fromKb` up: whether one went on,
+// whether one ended as out of memory, and the lowest limit at which the editor started. Each
+// run must do one or the other, with the terminal as it was found, and never crash. `busy`:
+// made while the program writes a listing, after which libedit takes the new size for itself
+// as the next line starts; otherwise while the editor waits for keys.
+struct ResizeOutcomes {
     bool sawFit = false;
-    for (int limitKb = 8000; limitKb <= 20000; limitKb += 250) {
+    bool sawShortage = false;
+    int editorFromKb = 0;
+};
+ResizeOutcomes resizeUnderLimits(bool busy, int fromKb)
+{
+    ResizeOutcomes seen;
+    for (int limitKb = fromKb; limitKb <= 24000; limitKb += 250) {
         SCOPED_TRACE(std::to_string(limitKb) + " KiB");
         Child child(shellSpawn("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\"",
                                {.channel = Channel::editing, .errorsApart = true, .columns = 80}));
@@ -196,27 +199,49 @@ TEST(OutOfMemory, AResizeThatMemoryCannotHoldEndsTheRunAsOutOfMemory)
             child.wait(hangLimit);
             continue;
         }
+        seen.editorFromKb = seen.editorFromKb == 0 ? limitKb : seen.editorFromKb;
         const long before = child.readCalls();
-        child.send("ab");
-        child.awaitReadPast(before);
+        // A key too long for the terminal to take its listing while nobody reads it.
+        const std::string key = busy ? std::string(20000, 'k') : "ab";
+        child.send(busy ? "\x1b[200~" + key + " 1\r\x1b[201~" : key);
+        if (busy) {
+            child.readUntilContaining("Inserting key:val k");
+            child.awaitBlockedOnOutput();
+        } else {
+            child.awaitReadPast(before);
+        }
         child.resize(65535, 65535);
         const auto deadline = std::chrono::steady_clock::now() + hangLimit;
-        while (!child.hasExited() && !child.isBlockedIn(SYS_ppoll)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        while (!busy && !child.hasExited() && !child.isBlockedIn(SYS_ppoll)) {
+            EXPECT_LT(std::chrono::steady_clock::now(), deadline);
             std::this_thread::yield();
         }
-        child.send("c 1\r\x04");
+        child.send(busy ? "\x04" : "c 1\r\x04");  // read as the next line, or the end
         const Finished run = child.wait(hangLimit);
-        const bool fits = run.exitedWith(0) && run.out.find("Inserting key:val abc:1") != std::string::npos;
+        const bool fits = run.exitedWith(0) &&
+                          run.out.find(busy ? key + ":1, " : "Inserting key:val abc:1") != std::string::npos;
         const bool shortage = run.exitedWith(1) && run.err == "symtab: out of memory\n";
         EXPECT_TRUE(fits || shortage) << run.waitStatus << ": " << run.err;
-        sawFit = sawFit || fits;
-        sawShortage = sawShortage || shortage;
+        seen.sawFit = seen.sawFit || fits;
+        seen.sawShortage = seen.sawShortage || shortage;
         const termios after = child.terminalModes();
-        ASSERT_EQ(after.c_lflag & (ICANON | ECHO | IEXTEN), tcflag_t{ICANON | ECHO | IEXTEN});
+        EXPECT_EQ(after.c_lflag & (ICANON | ECHO | IEXTEN), tcflag_t{ICANON | ECHO | IEXTEN});
     }
-    EXPECT_TRUE(sawShortage) << "no limit was too small for the resize";
-    EXPECT_TRUE(sawFit) << "no limit was large enough for it";
+    return seen;
+}
+
+TEST(OutOfMemory, AResizeThatMemoryCannotHoldEndsTheRunAsOutOfMemory)
+{
+    if (underLauncher() || !lineEditingBuiltIn()) {
+        GTEST_SKIP() << "address-space limits do not apply under a launcher, or no editor";
+    }
+    const ResizeOutcomes waiting = resizeUnderLimits(false, 8000);
+    EXPECT_TRUE(waiting.sawShortage) << "no limit was too small for the resize";
+    EXPECT_TRUE(waiting.sawFit) << "no limit was large enough for it";
+    // The listing's long key needs a megabyte more than the editor's start.
+    const ResizeOutcomes writing = resizeUnderLimits(true, waiting.editorFromKb + 1000);
+    EXPECT_TRUE(writing.sawShortage) << "no limit was too small for the resize";
+    EXPECT_TRUE(writing.sawFit) << "no limit was large enough for it";
 }
 
 TEST(OutOfMemory, OnceTheEditorHasTheTerminalPutsItsModesBack)
