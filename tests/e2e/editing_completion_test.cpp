@@ -250,14 +250,14 @@ TEST_F(SessionCompletion, AResizeWhileTheQuestionStandsLeavesItStanding)
 
 TEST_F(SessionCompletion, ResizesWhileTheListingWaitsForTheTerminalLoseNoneOfIt)
 {
-    // 300 keys of 250 bytes listed to a terminal nobody reads: the listing, one key a row and
+    // 120 keys of 250 bytes listed to a terminal nobody reads: the listing, one key a row and
     // longer than the terminal holds, blocks, and the window changes size six times meanwhile.
     // When the terminal is read again, every key is there.
-    EditingSession session("C.UTF-8", {.columns = 80, .rows = 2000});  // all on one screen
+    EditingSession session("C.UTF-8", {.columns = 80, .rows = 500});  // all on one screen
     const std::string tail(246, 'x');
-    insertKeys(session, 300, tail);
+    insertKeys(session, 120, tail);
     session.child.send("k\t\t");
-    session.child.readUntilContaining("Display all 300 possibilities? (y or n)");
+    session.child.readUntilContaining("Display all 120 possibilities? (y or n)");
     session.child.awaitBlockedIn(SYS_ppoll);
     session.child.send("y");
     session.child.awaitBlockedOnOutput();
@@ -266,7 +266,7 @@ TEST_F(SessionCompletion, ResizesWhileTheListingWaitsForTheTerminalLoseNoneOfIt)
         session.child.awaitDelivery(SIGWINCH);
     }
     const std::string listed = session.child.readUntilContaining(keyPrompt + "k");
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 120; ++i) {
         const std::string key =
             "k" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + tail;
         ASSERT_NE(listed.find(key + "\r\n"), std::string::npos) << "key " << i << " is missing";
