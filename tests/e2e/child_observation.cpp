@@ -118,13 +118,6 @@ bool Child::hasExited() const
            info.si_pid == pid;
 }
 
-bool Child::isStopped() const
-{
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
-}
-
 bool Child::ignores(int signalNumber) const
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

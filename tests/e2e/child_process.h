@@ -95,8 +95,6 @@ public:
     void awaitReadPast(long before, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Whether the child has ended (it is not reaped until wait()).
     bool hasExited() const;
-    // Whether the child has been stopped by a signal and not continued since.
-    bool isStopped() const;
     // Whether the child ignores `signalNumber` now.
     bool ignores(int signalNumber) const;
     // What the child has mapped now, as /proc/<pid>/maps lists it: the program, its

@@ -1,10 +1,10 @@
 // End-to-end tests of signals at the line editor that end the run: the terminal put back, and
 // bracketed paste off as the last thing written, whatever comes in between.
 #include "editing_session.h"
+#include "job_shell.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -95,43 +95,41 @@ TEST_F(SessionSignals, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBac
 
 TEST_F(SessionSignals, ACtrlZOnTheWayOutWaitsForTheEnd)
 {
-    // Ctrl-Z, as SIGTSTP, arrives just after the way out has turned paste off: the suspension
-    // must not run in the middle of it and turn paste on again. Each way out: a deadly
-    // signal, a stop signal, the end of input.
+    // Under a shell's job control, Ctrl-Z (as SIGTSTP) arrives just after the way out has
+    // turned paste off: the suspension must not run in the middle of it and turn paste on
+    // again. Each way out: a deadly signal, a stop signal, the end of input. Where the run
+    // stops, fg lets it end, as a person would type it.
     struct Way {
         const char* name;
         int signalNumber;  // 0: Ctrl-D typed
-        bool byItself;     // ended by that signal, or else exited with 0
+        int status;        // as the shell gives it
     };
-    for (const Way& way : {Way{"SIGUSR1", SIGUSR1, true}, Way{"SIGTERM", SIGTERM, true},
-                           Way{"Ctrl-D", 0, false}}) {
+    for (const Way& way : {Way{"SIGUSR1", SIGUSR1, 128 + SIGUSR1},
+                           Way{"SIGTERM", SIGTERM, 128 + SIGTERM}, Way{"Ctrl-D", 0, 0}}) {
         SCOPED_TRACE(way.name);
-        EditingSession session("C.UTF-8", {.env = withFaults({"SYMTAB_FAULT_STOP_AFTER_PASTE_OFF=1"})});
+        JobShell job(0, 24, withFaults({"SYMTAB_FAULT_STOP_AFTER_PASTE_OFF=1"}));
+        Child& shell = job.shell;
         if (way.signalNumber != 0) {
-            session.typeAndAwaitTaken("pe");
-            session.child.signal(way.signalNumber);
+            shell.send("pe");
+            shell.readUntilContaining("pe");
+            ASSERT_EQ(::kill(job.programId(), way.signalNumber), 0);
         } else {
-            session.child.send("\x04");
+            shell.send("\x04");
         }
-        // Continued whenever it stops, as fg would, so that the run can end at all; its
-        // output is read meanwhile.
-        std::atomic<bool> ended{false};
-        std::thread resumer([&] {
-            while (!ended) {
-                if (session.child.isStopped()) {
-                    ::kill(session.child.id(), SIGCONT);
-                }
-                std::this_thread::yield();
-            }
-        });
-        const Finished run = session.child.wait(std::chrono::seconds(60));
-        ended = true;
-        resumer.join();
-        EXPECT_TRUE(way.byItself ? run.killedBy(way.signalNumber) : run.exitedWith(0)) << run.waitStatus;
-        const termios after = session.child.terminalModes();
-        EXPECT_NE(after.c_lflag & ICANON, 0u);
-        EXPECT_NE(after.c_lflag & ECHO, 0u);
-        EXPECT_TRUE(endsWithPasteOff(run.out)) << ::testing::PrintToString(run.out);
+        std::string shown = shell.readUntilContaining("shell$ ");
+        if (shown.find("Stopped") != std::string::npos) {
+            shell.send("fg\r");
+            shown += shell.readUntilContaining("shell$ ");
+        }
+        EXPECT_TRUE(endsWithPasteOff(shown)) << ::testing::PrintToString(shown);
+        shell.send("echo status-$?; stty -a; echo end-of-$((6 * 7))\r");
+        const std::string after = shell.readUntilContaining("end-of-42");
+        EXPECT_NE(after.find("status-" + std::to_string(way.status)), std::string::npos) << after;
+        EXPECT_NE(after.find(" icanon"), std::string::npos) << after;
+        EXPECT_NE(after.find(" echo "), std::string::npos) << after;
+        shell.readUntilContaining("shell$ ");
+        shell.send("exit\r");
+        EXPECT_TRUE(shell.wait(std::chrono::seconds(60)).exitedWith(0));
     }
 }
 

@@ -8,19 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 // A shell with job control, as a user has: it stops the program on Ctrl-Z and resumes it. It
 // is one that leaves the terminal's modes alone, as bash would reset them itself.
 class JobShell {
 public:
-    // On a terminal `columns` wide and `rows` high, or of no size the kernel knows (0).
-    explicit JobShell(unsigned short columns = 0, unsigned short rows = 24)
+    // On a terminal `columns` wide and `rows` high, or of no size the kernel knows (0), with
+    // `settings` in the environment besides (the shell's, and so the program's).
+    explicit JobShell(unsigned short columns = 0, unsigned short rows = 24,
+                      const std::vector<std::string>& settings = {})
         : shell(Spawn{.args = {"-i"},
                       .channel = Channel::editing,
                       .underLauncher = false,
                       .program = "/bin/dash",
-                      .env = {"PS1=shell$ ", "SYMTAB=" + programPath(), "LC_ALL=C.UTF-8"},
+                      .env = withSettings(settings),
                       .columns = columns,
                       .rows = rows})
     {
@@ -47,6 +52,16 @@ public:
         shell.awaitRawMode();
     }
 
+    // The program's process, the shell's only child while it runs.
+    pid_t programId() const
+    {
+        const std::string pid = std::to_string(shell.id());
+        std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+        pid_t child = -1;
+        children >> child;
+        return child;
+    }
+
     // Ctrl-D to the program, then exit to the shell.
     Finished end()
     {
@@ -57,4 +72,12 @@ public:
     }
 
     Child shell;
+
+private:
+    static std::vector<std::string> withSettings(std::vector<std::string> settings)
+    {
+        settings.insert(settings.begin(),
+                        {"PS1=shell$ ", "SYMTAB=" + programPath(), "LC_ALL=C.UTF-8"});
+        return settings;
+    }
 };
