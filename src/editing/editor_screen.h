@@ -60,13 +60,6 @@ inline ScreenSize boundedScreen(ScreenSize size)
     return {size.columns > maxScreenColumns ? maxScreenColumns : size.columns,
             size.rows > maxScreenRows ? maxScreenRows : size.rows};
 }
-// The bytes of libedit's two copies of a screen `size` large: a character for each place and
-// each row's end, for each row and one more, and a pointer for each row.
-inline std::size_t screenCopyBytes(ScreenSize size)
-{
-    const std::size_t rows = std::size_t{size.rows} + 1;
-    return 2 * rows * ((std::size_t{size.columns} + 1) * sizeof(wchar_t) + sizeof(void*));
-}
 
 // The terminal's width in columns, 80 when it cannot be told.
 std::size_t screenWidth();

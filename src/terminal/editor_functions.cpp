@@ -292,6 +292,9 @@ unsigned char insertLastWord(EditorState& state)
         return CC_ERROR;
     }
     const std::wstring word = lastWordOf(lines[line]);
+    if (word.empty() && !again) {
+        return CC_ERROR;
+    }
     state.lastWordLine = line;
     return putBefore(state, word, again, EditorState::Command::lastWord);
 }

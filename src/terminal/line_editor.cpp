@@ -195,8 +195,10 @@ const wchar_t* readLine(EditorState& e, int& count)
         if (interrupt == EditorState::Interrupt::none) {
             return got;
         }
-        // libedit starts the next line afresh, a key begun before the Ctrl-C forgotten.
+        // libedit starts the next line afresh, a key begun before the Ctrl-C forgotten, and
+        // so does what the keys before it did (a kill the next one would join, say).
         e.insertCheck = InsertCheck{};
+        e.thisCommand = EditorState::Command::other;
         e.undo.clear();
         e.walk.reset();
         show("^C\n");

@@ -155,4 +155,16 @@ TEST_F(SessionInterrupt, OnceTheQuestionOrThePagerIsAnsweredActsAsOnAnyLine)
     }
 }
 
+TEST_F(SessionInterrupt, ForgetsWhatTheKeysBeforeItDid)
+{
+    // A yank before the Ctrl-C: Alt-y straight after it has nothing to replace, and rings.
+    EditingSession session;
+    for (const char* key : {"z", "z", "\x15", "a", "b", "\x15", "\x19"}) {
+        session.typeAndAwaitTaken(key);
+    }
+    interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
+    session.typeAndAwaitTaken("\x1by");
+    session.type("k 1\r", valPrompt + "Inserting key:val k:1\nk:1, \n");
+}
+
 }  // namespace

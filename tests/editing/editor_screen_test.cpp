@@ -16,8 +16,7 @@ TEST(BoundedScreen, KeepsAnySizePeopleUseAndBoundsTheRest)
     EXPECT_EQ(boundedScreen({1025, 513}), (ScreenSize{1024, 512}));
     EXPECT_EQ(boundedScreen({65535, 65535}), (ScreenSize{1024, 512}));
     EXPECT_EQ(boundedScreen({0, 0}), (ScreenSize{0, 0})) << "a size that cannot be told";
-    // At the bound, libedit's copies of the screen take a few megabytes.
-    EXPECT_LT(screenCopyBytes(boundedScreen({65535, 65535})), std::size_t{5} << 20);
+    EXPECT_EQ(boundedScreen({2000, 30}), (ScreenSize{1024, 30})) << "each bound alone";
 }
 
 TEST(NextPrompt, RepeatsThePendingPromptOnlyAfterABlankLine)
