@@ -59,6 +59,17 @@ LinePlace EditorState::place() const
             static_cast<std::size_t>(info->cursor - info->buffer)};
 }
 
+std::vector<std::wstring> EditorState::historyLines() const
+{
+    std::vector<std::wstring> lines;
+    HistEventW event;
+    for (int got = editorLibrary().history_w(history, &event, H_FIRST); got == 0;
+         got = editorLibrary().history_w(history, &event, H_NEXT)) {
+        lines.emplace_back(event.str);
+    }
+    return lines;
+}
+
 std::size_t EditorState::lineLength() const
 {
     const LineInfoW* info = editorLibrary().el_wline(el);

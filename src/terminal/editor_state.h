@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class SymbolTable;
 
@@ -55,6 +56,8 @@ struct EditorState {
 
     // The line's text and cursor, and its length alone.
     LinePlace place() const;
+    // The lines of this run, newest first.
+    std::vector<std::wstring> historyLines() const;
     std::size_t lineLength() const;
     // Inserts `text` at the cursor, NULs included; false, and outOfMemory set, when the line
     // cannot grow.

@@ -275,12 +275,26 @@ std::string Child::readUntil(std::string_view expected, std::chrono::millisecond
 
 std::string Child::readUntilContaining(std::string_view expected, std::chrono::milliseconds limit)
 {
+    bool ended = false;
+    std::string seen = readUntilContainingOrEnd(expected, ended, limit);
+    if (ended) {
+        ADD_FAILURE() << "the output ended before [" << expected.substr(0, 200) << "]; got ["
+                      << seen.substr(0, 2000) << "]";
+    }
+    return seen;
+}
+
+std::string Child::readUntilContainingOrEnd(std::string_view expected, bool& ended,
+                                            std::chrono::milliseconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::size_t found = unread.find(expected);
+    ended = false;
     while (found == std::string::npos) {
         if (!pump(deadline)) {
-            ADD_FAILURE() << "no output containing [" << expected.substr(0, 200) << "] within "
-                          << limit.count() << " ms; got [" << unread.substr(0, 2000) << "]";
+            ended = std::chrono::steady_clock::now() < deadline;
+            EXPECT_TRUE(ended) << "no output containing [" << expected.substr(0, 200) << "] within "
+                               << limit.count() << " ms; got [" << unread.substr(0, 2000) << "]";
             break;
         }
         found = unread.find(expected, unread.size() - std::min(unread.size(), expected.size() + 65536));

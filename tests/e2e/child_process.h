@@ -64,6 +64,9 @@ public:
     // its own screen, where what comes around an answer is not exact.
     std::string readUntilContaining(std::string_view expected,
                                     std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // The same, where output that ends first is no failure: `ended` tells.
+    std::string readUntilContainingOrEnd(std::string_view expected, bool& ended,
+                                         std::chrono::milliseconds limit = std::chrono::seconds(20));
     // The pseudo-terminal's modes as they are now, for a child on a terminal.
     struct termios terminalModes() const;
 

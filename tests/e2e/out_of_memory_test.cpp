@@ -192,26 +192,43 @@ ResizeOutcomes resizeUnderLimits(bool busy, int fromKb)
         SCOPED_TRACE(std::to_string(limitKb) + " KiB");
         Child child(shellSpawn("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\"",
                                {.channel = Channel::editing, .errorsApart = true, .columns = 80}));
-        child.readUntilContaining(keyPrompt);
-        child.awaitBlockedIn(SYS_ppoll);
-        if (child.terminalModes().c_lflag & ICANON) {
+        // Where the libraries land varies from run to run, and with it what fits near a limit:
+        // a run too short of memory to start, or to take the long key, is left out.
+        bool ended = false;
+        child.readUntilContainingOrEnd(keyPrompt, ended);
+        if (!ended) {
+            child.awaitBlockedIn(SYS_ppoll);
+        }
+        if (ended || (child.terminalModes().c_lflag & ICANON) != 0) {
             child.send("\x04");  // too little memory for the editor at all
             child.wait(hangLimit);
             continue;
         }
         seen.editorFromKb = seen.editorFromKb == 0 ? limitKb : seen.editorFromKb;
         const long before = child.readCalls();
-        // A key too long for the terminal to take its listing while nobody reads it.
-        const std::string key = busy ? std::string(20000, 'k') : "ab";
+        // A key whose report and listing are longer than the terminal holds while nobody reads
+        // it, besides what the test had read when it saw the report begin.
+        const std::string key = busy ? std::string(100000, 'k') : "ab";
         child.send(busy ? "\x1b[200~" + key + " 1\r\x1b[201~" : key);
+        const auto deadline = std::chrono::steady_clock::now() + hangLimit;
         if (busy) {
-            child.readUntilContaining("Inserting key:val k");
-            child.awaitBlockedOnOutput();
+            child.readUntilContainingOrEnd("Inserting key:val k", ended);
+            while (!ended && !child.isBlockedIn(SYS_write, STDOUT_FILENO)) {
+                ended = child.hasExited();
+                if (std::chrono::steady_clock::now() > deadline) {
+                    ADD_FAILURE() << "neither blocked writing the listing nor ended";
+                    ended = true;
+                }
+                std::this_thread::yield();
+            }
+            if (ended) {
+                child.wait(hangLimit);
+                continue;
+            }
         } else {
             child.awaitReadPast(before);
         }
         child.resize(65535, 65535);
-        const auto deadline = std::chrono::steady_clock::now() + hangLimit;
         while (!busy && !child.hasExited() && !child.isBlockedIn(SYS_ppoll)) {
             EXPECT_LT(std::chrono::steady_clock::now(), deadline);
             std::this_thread::yield();
@@ -220,7 +237,8 @@ ResizeOutcomes resizeUnderLimits(bool busy, int fromKb)
         const Finished run = child.wait(hangLimit);
         const bool fits = run.exitedWith(0) &&
                           run.out.find(busy ? key + ":1, " : "Inserting key:val abc:1") != std::string::npos;
-        const bool shortage = run.exitedWith(1) && run.err == "symtab: out of memory\n";
+        // The long key itself may not have fitted ("entry not inserted"), the run going on.
+        const bool shortage = run.exitedWith(1) && run.err.ends_with("symtab: out of memory\n");
         EXPECT_TRUE(fits || shortage) << run.waitStatus << ": " << run.err;
         seen.sawFit = seen.sawFit || fits;
         seen.sawShortage = seen.sawShortage || shortage;
@@ -238,8 +256,8 @@ TEST(OutOfMemory, AResizeThatMemoryCannotHoldEndsTheRunAsOutOfMemory)
     const ResizeOutcomes waiting = resizeUnderLimits(false, 8000);
     EXPECT_TRUE(waiting.sawShortage) << "no limit was too small for the resize";
     EXPECT_TRUE(waiting.sawFit) << "no limit was large enough for it";
-    // The listing's long key needs a megabyte more than the editor's start.
-    const ResizeOutcomes writing = resizeUnderLimits(true, waiting.editorFromKb + 1000);
+    // The listing's long key needs two megabytes more than the editor's start.
+    const ResizeOutcomes writing = resizeUnderLimits(true, waiting.editorFromKb + 2000);
     EXPECT_TRUE(writing.sawShortage) << "no limit was too small for the resize";
     EXPECT_TRUE(writing.sawFit) << "no limit was large enough for it";
 }

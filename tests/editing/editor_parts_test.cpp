@@ -1,7 +1,6 @@
-// The line editor's rules without a terminal: typed input as characters, the paste reader,
-// the history search and what each Tab does.
+// The line editor's rules without a terminal: typed input as characters, the paste reader
+// and the history search.
 #include "history_search.h"
-#include "key_completion.h"
 #include "paste_reader.h"
 #include "typed_input.h"
 
@@ -292,52 +291,6 @@ TEST_F(EditorParts, HistorySearchWithNothingToSearch)
     EXPECT_TRUE(newer.failed()) << "a forward search starts below the newest line";
     newer.again(HistorySearch::Direction::older);
     EXPECT_EQ(newer.line(), L"peach 8");
-}
-
-TEST_F(EditorParts, TabListsOnlyWhereTheLastTabLeftTheLine)
-{
-    TabPresses tabs;
-    const std::vector<std::string_view> keys = {"apple", "apricot", "banana"};
-    const TabPresses::Place typedA{L"a", 1};
-    const TabPresses::Place typedAp{L"ap", 2};
-    // "a": the shared "p" goes in, and the next Tab there lists.
-    Completion completion = completeWord("a", keys);
-    EXPECT_EQ(tabs.press(completion, typedA), TabPresses::Action::insert);
-    tabs.inserted(completion, typedAp);
-    completion = completeWord("ap", keys);
-    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::list);
-    // Elsewhere, nothing to add: the bell first, then the list at the same place.
-    const TabPresses::Place moved{L"ap ", 2};
-    EXPECT_EQ(tabs.press(completion, moved), TabPresses::Action::bell);
-    EXPECT_EQ(tabs.press(completion, moved), TabPresses::Action::list);
-    // A unique completion leaves nothing to list; no candidates ring the bell.
-    completion = completeWord("b", keys);
-    EXPECT_EQ(tabs.press(completion, {L"b", 1}), TabPresses::Action::insert);
-    tabs.inserted(completion, {L"banana ", 7});
-    EXPECT_EQ(tabs.press(completeWord("", keys), {L"banana ", 7}), TabPresses::Action::bell);
-    EXPECT_EQ(tabs.press(completeWord("z", keys), {L"z", 1}), TabPresses::Action::bell);
-}
-
-TEST_F(EditorParts, ATabListsOnlyStraightAfterTheTabBeforeIt)
-{
-    // "ap", Tab (the bell), then "r" and Backspace: the line is where the bell left it, but
-    // keys came between, so the next Tab rings again before the one after it lists.
-    TabPresses tabs;
-    const Completion completion = completeWord("ap", {"apple", "apricot"});
-    const TabPresses::Place typedAp{L"ap", 2};
-    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::bell);
-    for (const wchar_t key : {L'r', L'\x7f'}) {
-        tabs.keyTaken(key);
-    }
-    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::bell);
-    tabs.keyTaken(L'\t');
-    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::list);
-    // After a completion that left several candidates, too.
-    const Completion fromA = completeWord("a", {"apple", "apricot"});
-    EXPECT_EQ(tabs.press(fromA, {L"a", 1}), TabPresses::Action::insert);
-    tabs.inserted(fromA, typedAp);
-    tabs.keyTaken(L'\x1b');
-    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::bell);
 }
 
 }  // namespace

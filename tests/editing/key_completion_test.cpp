@@ -1,4 +1,5 @@
-// Key completion without a terminal: the word under the cursor, candidates, the shared part.
+// Key completion without a terminal: the word under the cursor, candidates, the shared part,
+// and what each Tab does.
 #include "editor_screen.h"
 #include "key_completion.h"
 
@@ -128,6 +129,52 @@ TEST(CompleteWord, CarriesEveryByteOfAKeyThatIsNotUtf8)
     const TabEdit edit = placeCompletion("\xe9 ", "\xe9 5");
     EXPECT_EQ(edit.skip, 1u);
     EXPECT_EQ(edit.insert, "");
+}
+
+TEST(TabPresses, ListsOnlyWhereTheLastTabLeftTheLine)
+{
+    TabPresses tabs;
+    const std::vector<std::string_view> keys = {"apple", "apricot", "banana"};
+    const TabPresses::Place typedA{L"a", 1};
+    const TabPresses::Place typedAp{L"ap", 2};
+    // "a": the shared "p" goes in, and the next Tab there lists.
+    Completion completion = completeWord("a", keys);
+    EXPECT_EQ(tabs.press(completion, typedA), TabPresses::Action::insert);
+    tabs.inserted(completion, typedAp);
+    completion = completeWord("ap", keys);
+    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::list);
+    // Elsewhere, nothing to add: the bell first, then the list at the same place.
+    const TabPresses::Place moved{L"ap ", 2};
+    EXPECT_EQ(tabs.press(completion, moved), TabPresses::Action::bell);
+    EXPECT_EQ(tabs.press(completion, moved), TabPresses::Action::list);
+    // A unique completion leaves nothing to list; no candidates ring the bell.
+    completion = completeWord("b", keys);
+    EXPECT_EQ(tabs.press(completion, {L"b", 1}), TabPresses::Action::insert);
+    tabs.inserted(completion, {L"banana ", 7});
+    EXPECT_EQ(tabs.press(completeWord("", keys), {L"banana ", 7}), TabPresses::Action::bell);
+    EXPECT_EQ(tabs.press(completeWord("z", keys), {L"z", 1}), TabPresses::Action::bell);
+}
+
+TEST(TabPresses, ListsOnlyStraightAfterTheTabBeforeIt)
+{
+    // "ap", Tab (the bell), then "r" and Backspace: the line is where the bell left it, but
+    // keys came between, so the next Tab rings again before the one after it lists.
+    TabPresses tabs;
+    const Completion completion = completeWord("ap", {"apple", "apricot"});
+    const TabPresses::Place typedAp{L"ap", 2};
+    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::bell);
+    for (const wchar_t key : {L'r', L'\x7f'}) {
+        tabs.keyTaken(key);
+    }
+    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::bell);
+    tabs.keyTaken(L'\t');
+    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::list);
+    // After a completion that left several candidates, too.
+    const Completion fromA = completeWord("a", {"apple", "apricot"});
+    EXPECT_EQ(tabs.press(fromA, {L"a", 1}), TabPresses::Action::insert);
+    tabs.inserted(fromA, typedAp);
+    tabs.keyTaken(L'\x1b');
+    EXPECT_EQ(tabs.press(completion, typedAp), TabPresses::Action::bell);
 }
 
 std::size_t bytes(std::string_view key)
