@@ -1,10 +1,11 @@
 // What a child is doing, read from /proc and from waitid: signals pending or ignored, the
 // system call it is blocked in, its read count, what it has mapped, its terminal's modes,
-// whether it has ended.
+// whether it has ended; and what it writes, read until a text or a count arrives.
 #include "child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -152,4 +154,64 @@ termios Child::terminalModes() const
     termios modes{};
     EXPECT_EQ(::tcgetattr(input, &modes), 0) << "the master side reads the terminal's modes";
     return modes;
+}
+
+std::string Child::readUntil(std::string_view expected, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!std::string_view(unread).ends_with(expected)) {
+        if (!pump(deadline)) {
+            ADD_FAILURE() << "no output ending in [" << expected << "] within " << limit.count()
+                          << " ms; got [" << unread << "]";
+            break;
+        }
+    }
+    result.out += unread;
+    return std::exchange(unread, {});
+}
+
+std::string Child::readUntilContaining(std::string_view expected, std::chrono::milliseconds limit)
+{
+    bool ended = false;
+    std::string seen = readUntilContainingOrEnd(expected, ended, limit);
+    if (ended) {
+        ADD_FAILURE() << "the output ended before [" << expected.substr(0, 200) << "]; got ["
+                      << seen.substr(0, 2000) << "]";
+    }
+    return seen;
+}
+
+std::string Child::readUntilContainingOrEnd(std::string_view expected, bool& ended,
+                                            std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::size_t found = unread.find(expected);
+    ended = false;
+    while (found == std::string::npos) {
+        if (!pump(deadline)) {
+            ended = std::chrono::steady_clock::now() < deadline;
+            EXPECT_TRUE(ended) << "no output containing [" << expected.substr(0, 200) << "] within "
+                               << limit.count() << " ms; got [" << unread.substr(0, 2000) << "]";
+            break;
+        }
+        found = unread.find(expected, unread.size() - std::min(unread.size(), expected.size() + 65536));
+    }
+    const std::size_t taken = found == std::string::npos ? unread.size() : found + expected.size();
+    std::string seen = unread.substr(0, taken);
+    unread.erase(0, taken);
+    result.out += seen;
+    return seen;
+}
+
+std::string Child::readAtLeast(std::size_t count, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (unread.size() < count) {
+        if (!pump(deadline)) {
+            ADD_FAILURE() << "only " << unread.size() << " of " << count << " bytes arrived";
+            break;
+        }
+    }
+    result.out += unread;
+    return std::exchange(unread, {});
 }

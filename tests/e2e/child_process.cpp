@@ -259,66 +259,6 @@ bool Child::pump(std::chrono::steady_clock::time_point deadline)
     return true;
 }
 
-std::string Child::readUntil(std::string_view expected, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!std::string_view(unread).ends_with(expected)) {
-        if (!pump(deadline)) {
-            ADD_FAILURE() << "no output ending in [" << expected << "] within " << limit.count()
-                          << " ms; got [" << unread << "]";
-            break;
-        }
-    }
-    result.out += unread;
-    return std::exchange(unread, {});
-}
-
-std::string Child::readUntilContaining(std::string_view expected, std::chrono::milliseconds limit)
-{
-    bool ended = false;
-    std::string seen = readUntilContainingOrEnd(expected, ended, limit);
-    if (ended) {
-        ADD_FAILURE() << "the output ended before [" << expected.substr(0, 200) << "]; got ["
-                      << seen.substr(0, 2000) << "]";
-    }
-    return seen;
-}
-
-std::string Child::readUntilContainingOrEnd(std::string_view expected, bool& ended,
-                                            std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::size_t found = unread.find(expected);
-    ended = false;
-    while (found == std::string::npos) {
-        if (!pump(deadline)) {
-            ended = std::chrono::steady_clock::now() < deadline;
-            EXPECT_TRUE(ended) << "no output containing [" << expected.substr(0, 200) << "] within "
-                               << limit.count() << " ms; got [" << unread.substr(0, 2000) << "]";
-            break;
-        }
-        found = unread.find(expected, unread.size() - std::min(unread.size(), expected.size() + 65536));
-    }
-    const std::size_t taken = found == std::string::npos ? unread.size() : found + expected.size();
-    std::string seen = unread.substr(0, taken);
-    unread.erase(0, taken);
-    result.out += seen;
-    return seen;
-}
-
-std::string Child::readAtLeast(std::size_t count, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (unread.size() < count) {
-        if (!pump(deadline)) {
-            ADD_FAILURE() << "only " << unread.size() << " of " << count << " bytes arrived";
-            break;
-        }
-    }
-    result.out += unread;
-    return std::exchange(unread, {});
-}
-
 Finished Child::wait(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
