@@ -74,9 +74,7 @@ TEST_F(SessionCompletion, ATabAfterOtherKeysRingsAgainBeforeItLists)
     // the next Tab rings again, and only the one straight after it lists.
     EditingSession session;
     session.type("apple 1 apricot 2\r", "apricot:2, apple:1, \n");
-    for (const char* key : {"a", "p", "\t", "r", "\x7f", "\t"}) {
-        session.typeAndAwaitTaken(key);
-    }
+    session.typeEachAndAwaitTaken("ap\tr\x7f\t");
     session.child.send("\t");
     const std::string shown = session.child.readUntilContaining("apple    apricot");
     EXPECT_EQ(std::ranges::count(shown, '\a'), 2) << shown;
@@ -218,7 +216,10 @@ TEST_F(SessionCompletion, AfterCtrlZAndFgTheQuestionAndThePagerAreDrawnAgain)
     shell.readUntilContaining(onTerminal("k000" + std::string(40, 'x') + ":1, \n") + keyPrompt);
     shell.awaitRawMode();
     const std::string question = "Display all 101 possibilities? (y or n)";
-    shell.send("k\t\t");
+    job.typeSeen("k");
+    shell.send("\t");
+    shell.readUntilContaining("\a");  // k000 to k100 share nothing more
+    shell.send("\t");
     shell.readUntilContaining(question);
     job.suspendAndResume(question);
     shell.send("y");
@@ -227,7 +228,8 @@ TEST_F(SessionCompletion, AfterCtrlZAndFgTheQuestionAndThePagerAreDrawnAgain)
     shell.send("q");
     shell.readUntilContaining(keyPrompt + "k");
     shell.awaitRawMode();
-    shell.send("000" + std::string(40, 'x') + " ?\r");
+    job.typeSeen("000" + std::string(40, 'x') + " ?");
+    shell.send("\r");
     shell.readUntilContaining(onTerminal(valPrompt + "Found key k000"));
     shell.awaitRawMode();
     const Finished run = job.end();

@@ -99,8 +99,8 @@ TEST_F(SessionInterrupt, OnlyCtrlCIsTakenBackTheOtherStopSignalsEndTheRun)
     for (const int signalNumber : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sigabbrev_np(signalNumber));
         EditingSession session;
-        session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
-        session.typeAndAwaitTaken("pe");
+        session.typeKeys("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+        session.typeEachAndAwaitTaken("pe");
         session.child.signal(signalNumber);
         const Finished run = session.child.wait(std::chrono::seconds(30));
         EXPECT_TRUE(run.killedBy(signalNumber)) << run.waitStatus;
@@ -146,9 +146,7 @@ TEST_F(SessionInterrupt, OnceTheQuestionOrThePagerIsAnsweredActsAsOnAnyLine)
         SCOPED_TRACE(answer);
         EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
         const std::string listing = insertKeys(session, 101, std::string(40, 'x'));
-        for (const std::string& key : keysOf(answer)) {
-            session.typeAndAwaitTaken(key);
-        }
+        session.typeEachAndAwaitTaken(answer);
         interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
         interrupt(session, "^C" + onTerminal("\n" + hint + "\n") + keyPrompt);
         session.type("ok 1\r", valPrompt + "Inserting key:val ok:1\nok:1, " + listing);
@@ -159,12 +157,9 @@ TEST_F(SessionInterrupt, ForgetsWhatTheKeysBeforeItDid)
 {
     // A yank before the Ctrl-C: Alt-y straight after it has nothing to replace, and rings.
     EditingSession session;
-    for (const char* key : {"z", "z", "\x15", "a", "b", "\x15", "\x19"}) {
-        session.typeAndAwaitTaken(key);
-    }
+    session.typeEachAndAwaitTaken("zz\x15" "ab\x15\x19");
     interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
-    session.typeAndAwaitTaken("\x1by");
-    session.type("k 1\r", valPrompt + "Inserting key:val k:1\nk:1, \n");
+    session.typeKeys("\x1byk 1\r", valPrompt + "Inserting key:val k:1\nk:1, \n");
 }
 
 }  // namespace

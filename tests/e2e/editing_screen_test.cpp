@@ -158,8 +158,7 @@ TEST_F(SessionScreen, AfterAResizeCtrlZAndFgDrawTheLineOnce)
 {
     JobShell job;
     Child& shell = job.shell;
-    shell.send("half");
-    shell.readUntilContaining("half");
+    job.typeSeen("half");
     shell.resize(60);
     shell.readUntilContaining(keyPrompt + "half");  // drawn again whole at the new width
     shell.awaitRawMode();
@@ -167,7 +166,8 @@ TEST_F(SessionScreen, AfterAResizeCtrlZAndFgDrawTheLineOnce)
     shell.send("Z");  // a letter no prompt holds
     const std::string afterFg = shell.readUntilContaining("Z");
     EXPECT_EQ(afterFg.find("half"), std::string::npos) << "drawn twice: " << afterFg;
-    shell.send(" 1\r");
+    job.typeSeen(" 1");
+    shell.send("\r");
     shell.readUntilContaining(onTerminal("Inserting key:val halfZ:1\nhalfZ:1, \n"));
     shell.awaitRawMode();
     const Finished run = job.end();
@@ -179,11 +179,11 @@ TEST_F(SessionScreen, TheLargestTerminalCostsNoMoreThanTheEditorsBound)
     // 65535 by 65535 from the start, then after a resize: the editor lays the screen out as
     // 1024 by 512, so neither start nor resize costs gigabytes.
     EditingSession session("C.UTF-8", {.columns = 65535, .rows = 65535});
-    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    session.typeKeys("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
     session.child.resize(80, 24);
-    session.typeAndAwaitTaken("ab");
+    session.typeEachAndAwaitTaken("ab");
     session.child.resize(65535, 65535);
-    session.type("c 1\r", valPrompt + "Inserting key:val abc:1\nabc:1, pear:7, \n");
+    session.typeKeys("c 1\r", valPrompt + "Inserting key:val abc:1\nabc:1, pear:7, \n");
     const Finished run = session.typeAheadAndEnd("");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
     if (!underLauncher()) {

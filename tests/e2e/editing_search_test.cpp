@@ -28,14 +28,11 @@ TEST_F(SessionSearch, BackspaceOrCtrlRWithNothingTypedKeepsTheSearchAndItsLine)
     std::string shown = listed;
     for (const std::string key : {"\x7f", "\x08", "\x12"}) {
         const std::string line = "a" + std::to_string(key[0]);
-        session.typeAndAwaitTaken(line + "\x12");
-        session.typeAndAwaitTaken(key);
-        session.typeAndAwaitTaken("\r");
+        session.typeEachAndAwaitTaken(line + "\x12" + key + "\r");
         shown.insert(0, line + ":1, ");
-        session.type("1\r", "Inserting key:val " + line + ":1\n" + shown);
-        session.typeAndAwaitTaken("\x12");
-        session.typeAndAwaitTaken(key);
-        session.type("pe\r", valPrompt + "Overwrote key peach with value new value = 8\n" + shown);
+        session.typeKeys("1\r", "Inserting key:val " + line + ":1\n" + shown);
+        session.typeKeys("\x12" + key + "pe\r",
+                         valPrompt + "Overwrote key peach with value new value = 8\n" + shown);
     }
 }
 
@@ -43,7 +40,7 @@ TEST_F(SessionSearch, SpaceAndCtrlHEditThePatternAndAFailedMatchRingsTheBell)
 {
     EditingSession session;
     enterPearThenPeach(session);
-    session.child.send("\x12r 7");
+    session.typeEachAndAwaitTaken("\x12r 7");
     session.child.readUntilContaining("(reverse-i-search)`r 7': pear 7");
     session.child.send("\x08");  // Ctrl-H, as Backspace
     session.child.readUntilContaining("(reverse-i-search)`r ': pear 7");
@@ -63,14 +60,12 @@ TEST_F(SessionSearch, OnceASearchIsOverCtrlCActsAsOnAnyLine)
     EditingSession session;
     enterPearThenPeach(session);
     for (const std::string& ending : {std::string("\x07"), right}) {
-        session.typeAndAwaitTaken("k\x12pe");
-        session.typeAndAwaitTaken(ending);
+        session.typeEachAndAwaitTaken("k\x12pe" + ending);
         interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
     }
-    session.typeAndAwaitTaken("\x12pe");
-    session.type("\r", valPrompt + "Overwrote key peach with value new value = 8\n" + listed);
+    session.typeKeys("\x12pe\r", valPrompt + "Overwrote key peach with value new value = 8\n" + listed);
     interrupt(session, "^C" + onTerminal("\n(To end the run, press Ctrl-C again or Ctrl-D)\n") + keyPrompt);
-    session.type("z 1\r", valPrompt + "Inserting key:val z:1\nz:1, " + listed);
+    session.typeKeys("z 1\r", valPrompt + "Inserting key:val z:1\nz:1, " + listed);
 }
 
 }  // namespace

@@ -94,11 +94,23 @@ public:
     // for `answer` and the next key prompt after the last.
     void typeKeys(std::string_view typed, const std::string& answer)
     {
-        const std::vector<std::string> keys = keysOf(typed);
-        for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
-            typeAndAwaitTaken(keys[i]);
+        std::vector<std::string> keys = keysOf(typed);
+        const std::string last = keys.empty() ? "" : keys.back();
+        if (!keys.empty()) {
+            keys.pop_back();
         }
-        type(keys.empty() ? "" : keys.back(), answer);
+        for (const std::string& key : keys) {
+            typeAndAwaitTaken(key);
+        }
+        type(last, answer);
+    }
+
+    // Types `typed` a key at a time, each once the editor has taken the one before.
+    void typeEachAndAwaitTaken(std::string_view typed)
+    {
+        for (const std::string& key : keysOf(typed)) {
+            typeAndAwaitTaken(key);
+        }
     }
 
     // Types `keys` and waits until the editor has taken them and waits for more.

@@ -110,8 +110,7 @@ TEST_F(SessionSignals, ACtrlZOnTheWayOutWaitsForTheEnd)
         JobShell job(0, 24, withFaults({"SYMTAB_FAULT_STOP_AFTER_PASTE_OFF=1"}));
         Child& shell = job.shell;
         if (way.signalNumber != 0) {
-            shell.send("pe");
-            shell.readUntilContaining("pe");
+            job.typeSeen("pe");
             ASSERT_EQ(::kill(job.programId(), way.signalNumber), 0);
         } else {
             shell.send("\x04");

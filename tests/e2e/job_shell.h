@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -50,6 +51,16 @@ public:
         shell.send("fg\r");
         shell.readUntilContaining(shown);
         shell.awaitRawMode();
+    }
+
+    // Types `letters` a key at a time, each once the terminal shows its echo: the editor has
+    // taken the one before.
+    void typeSeen(std::string_view letters)
+    {
+        for (const char letter : letters) {
+            shell.send(std::string(1, letter));
+            shell.readUntilContaining(std::string(1, letter));
+        }
     }
 
     // The program's process, the shell's only child while it runs.

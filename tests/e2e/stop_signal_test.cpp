@@ -272,9 +272,11 @@ TEST(TerminalHangup, AtTheEditorEndsTheRunWithALineHalfTyped)
                                 .errorsApart = true}));
         child.readUntilContaining(keyPrompt);
         child.awaitRawMode();
-        const long before = child.readCalls();
-        child.send("pe");
-        child.awaitReadPast(before);
+        for (const char* key : {"p", "e"}) {
+            const long before = child.readCalls();
+            child.send(key);
+            child.awaitReadPast(before);
+        }
         child.closeInput();
         child.closeOutput();
         const Finished run = child.wait(hangLimit);
