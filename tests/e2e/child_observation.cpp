@@ -94,6 +94,23 @@ void Child::awaitBlockedIn(long call, int fd, std::chrono::milliseconds limit)
     }
 }
 
+bool Child::awaitBlockedInOrExit(long call, int fd, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!isBlockedIn(call, fd)) {
+        if (hasExited()) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "neither blocked in system call " << call << " on " << fd
+                          << " nor ended";
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 long Child::readCalls() const
 {
     std::ifstream counts("/proc/" + std::to_string(pid) + "/io");

@@ -89,6 +89,10 @@ public:
     // number from <sys/syscall.h>), on descriptor `fd` when that is not -1.
     void awaitBlockedIn(long call, int fd = -1,
                         std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // The same, where the child ending first is no failure: true once it is blocked, false
+    // once it has ended (it is not reaped until wait()).
+    bool awaitBlockedInOrExit(long call, int fd = -1,
+                              std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Whether the child is blocked in that system call now.
     bool isBlockedIn(long call, int fd = -1) const;
     // How many read() calls and the like the child has made so far.

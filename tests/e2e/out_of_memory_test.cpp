@@ -121,13 +121,10 @@ TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
     // with the editor or without it: either way it ends the input.
     bool sawEditor = false;
     for (int limitKb = 5600; limitKb <= 9600; limitKb += 4) {
+        SCOPED_TRACE(std::to_string(limitKb) + " KiB");
         Child child(shellSpawn("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\"",
                                {.channel = Channel::editing, .errorsApart = true}));
-        const auto deadline = std::chrono::steady_clock::now() + hangLimit;
-        while (!child.hasExited() && !child.isBlockedIn(SYS_ppoll)) {  // waiting for input
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "at " << limitKb << " KiB";
-            std::this_thread::yield();
-        }
+        child.awaitBlockedInOrExit(SYS_ppoll, -1, hangLimit);  // waiting for input, or ended
         child.send("\x04");
         const Finished run = child.wait(hangLimit);
         if (run.exitedWith(127)) {
@@ -210,17 +207,9 @@ ResizeOutcomes resizeUnderLimits(bool busy, int fromKb)
         // it, besides what the test had read when it saw the report begin.
         const std::string key = busy ? std::string(100000, 'k') : "ab";
         child.send(busy ? "\x1b[200~" + key + " 1\r\x1b[201~" : key);
-        const auto deadline = std::chrono::steady_clock::now() + hangLimit;
         if (busy) {
             child.readUntilContainingOrEnd("Inserting key:val k", ended);
-            while (!ended && !child.isBlockedIn(SYS_write, STDOUT_FILENO)) {
-                ended = child.hasExited();
-                if (std::chrono::steady_clock::now() > deadline) {
-                    ADD_FAILURE() << "neither blocked writing the listing nor ended";
-                    ended = true;
-                }
-                std::this_thread::yield();
-            }
+            ended = ended || !child.awaitBlockedInOrExit(SYS_write, STDOUT_FILENO, hangLimit);
             if (ended) {
                 child.wait(hangLimit);
                 continue;
@@ -229,9 +218,8 @@ ResizeOutcomes resizeUnderLimits(bool busy, int fromKb)
             child.awaitReadPast(before);
         }
         child.resize(65535, 65535);
-        while (!busy && !child.hasExited() && !child.isBlockedIn(SYS_ppoll)) {
-            EXPECT_LT(std::chrono::steady_clock::now(), deadline);
-            std::this_thread::yield();
+        if (!busy) {
+            child.awaitBlockedInOrExit(SYS_ppoll, -1, hangLimit);
         }
         child.send(busy ? "\x04" : "c 1\r\x04");  // read as the next line, or the end
         const Finished run = child.wait(hangLimit);
@@ -275,11 +263,7 @@ TEST(OutOfMemory, OnceTheEditorHasTheTerminalPutsItsModesBack)
         SCOPED_TRACE("allocation " + std::to_string(count));
         const std::string fault = "SYMTAB_FAULT_NEW_AFTER_RAW=" + std::to_string(count);
         Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
-        const auto deadline = std::chrono::steady_clock::now() + hangLimit;
-        while (!child.hasExited() && !child.isBlockedIn(SYS_ppoll) && !child.isBlockedIn(SYS_read)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "neither waits nor ends";
-            std::this_thread::yield();
-        }
+        child.awaitBlockedInOrExit(SYS_ppoll, -1, hangLimit);  // waiting for input, or ended
         child.send("\x04");
         const Finished run = child.wait(hangLimit);
         const bool editor = run.out.find("\x1b[?2004h") != std::string::npos;
