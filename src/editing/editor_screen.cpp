@@ -32,30 +32,26 @@ std::size_t columnsShown(std::string_view bytes)
     return columns;
 }
 
-namespace {
-
-// The terminal's size, with readline's 80 by 24 for what cannot be told.
-winsize screenSize()
+ScreenSize screenSize()
 {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
         size = {};
     }
-    size.ws_col = size.ws_col == 0 ? 80 : size.ws_col;
-    size.ws_row = size.ws_row == 0 ? 24 : size.ws_row;
-    return size;
+    constexpr unsigned short readlineColumns = 80;
+    constexpr unsigned short readlineRows = 24;
+    return {size.ws_col == 0 ? readlineColumns : size.ws_col,
+            size.ws_row == 0 ? readlineRows : size.ws_row};
 }
-
-}  // namespace
 
 std::size_t screenWidth()
 {
-    return screenSize().ws_col;
+    return screenSize().columns;
 }
 
 std::size_t screenHeight()
 {
-    return screenSize().ws_row;
+    return screenSize().rows;
 }
 
 void show(std::string_view text)

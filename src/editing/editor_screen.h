@@ -61,6 +61,9 @@ inline ScreenSize boundedScreen(ScreenSize size)
             size.rows > maxScreenRows ? maxScreenRows : size.rows};
 }
 
+// The terminal's size, with readline's 80 by 24 for what cannot be told, and its width and
+// height alone.
+ScreenSize screenSize();
 // The terminal's width in columns, 80 when it cannot be told.
 std::size_t screenWidth();
 // The terminal's height in rows, 24 when it cannot be told.

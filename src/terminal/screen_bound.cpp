@@ -32,8 +32,7 @@ bool roomForScreenCopy()
 {
     // libedit allocates its copies again only when the size changes.
     static ScreenSize held{};
-    const ScreenSize now{static_cast<unsigned short>(screenWidth()),
-                         static_cast<unsigned short>(screenHeight())};
+    const ScreenSize now = screenSize();
     if (now == held) {
         return true;
     }
