@@ -8,14 +8,20 @@ namespace {
 
 EditorLibrary loaded{};
 
+// The loader's reason for the failure just now, or `what` where it gives none.
+std::string loaderReason(const char* what)
+{
+    const char* reason = ::dlerror();
+    return reason != nullptr ? reason : what;
+}
+
 // Finds `name` in `library`, or says why not.
 template <typename Function>
 bool find(void* library, const char* name, Function& function, std::string& why)
 {
     function = reinterpret_cast<Function>(::dlsym(library, name));
     if (function == nullptr) {
-        const char* reason = ::dlerror();
-        why = reason != nullptr ? reason : name;
+        why = loaderReason(name);
         return false;
     }
     return true;
@@ -26,8 +32,7 @@ void* open(const char* soname, std::string& why)
 {
     void* const library = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        const char* reason = ::dlerror();
-        why = reason != nullptr ? reason : soname;
+        why = loaderReason(soname);
     }
     return library;
 }
