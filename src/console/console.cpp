@@ -109,6 +109,14 @@ Outcome runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::s
     return insert(st, out, err, key, sval);
 }
 
+// Ends the pending prompt line and then writes `message`, so that it stands on a line of its own.
+void reportOnItsOwnLine(std::ostream& out, std::ostream& err, std::string_view message)
+{
+    out.put('\n');
+    out.flush();
+    writeText(err, message);
+}
+
 // Tells the watcher, if any, about the table for as long as it lives.
 class TableShown {
 public:
@@ -167,10 +175,8 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
                 if (stopRequested()) {
                     break;
                 }
-                out.put('\n');  // the prompt line ends first, so the warning has a line of its own
-                out.flush();
-                writeText(err, "symtab: warning: key \"" + key +
-                                   "\" has no value at the end of input: not carried out\n");
+                reportOnItsOwnLine(out, err, "symtab: warning: key \"" + key +
+                                                 "\" has no value at the end of input: not carried out\n");
                 return failed ? 1 : 0;
             }
             if (stopRequested()) {
@@ -192,9 +198,7 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
         out.put('\n');
         return 1;
     } catch (const std::bad_alloc&) {
-        out.put('\n');  // ends the prompt line, so the message stands on a line of its own
-        out.flush();
-        writeText(err, "symtab: out of memory\n");
+        reportOnItsOwnLine(out, err, "symtab: out of memory\n");
         return 1;
     }
     if (!stopRequested()) {
