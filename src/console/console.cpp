@@ -175,8 +175,9 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
                 if (stopRequested()) {
                     break;
                 }
-                reportOnItsOwnLine(out, err, "symtab: warning: key \"" + key +
-                                                 "\" has no value at the end of input: not carried out\n");
+                reportOnItsOwnLine(out, err,
+                                   "symtab: warning: key \"" + key +
+                                       "\" has no value at the end of input: not carried out\n");
                 return failed ? 1 : 0;
             }
             if (stopRequested()) {
