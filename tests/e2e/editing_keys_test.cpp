@@ -18,13 +18,6 @@ namespace {
 
 class SessionKeys : public EditingTest {};
 
-// The two lines the search tests search: pear, then peach, which Ctrl-R finds first.
-void enterPearThenPeach(EditingSession& session)
-{
-    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
-    session.type("peach 8\r", valPrompt + "Inserting key:val peach:8\npeach:8, pear:7, \n");
-}
-
 TEST_F(SessionKeys, ArrowKeysMoveTheCursorWithoutBecomingKeyBytes)
 {
     EditingSession session;

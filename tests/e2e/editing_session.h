@@ -143,6 +143,13 @@ private:
     }
 };
 
+// The two lines the search tests search: pear, then peach, which Ctrl-R finds first.
+inline void enterPearThenPeach(EditingSession& session)
+{
+    session.typeKeys("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    session.typeKeys("peach 8\r", valPrompt + "Inserting key:val peach:8\npeach:8, pear:7, \n");
+}
+
 // Types Ctrl-C, once the editor has taken what came before, and waits for what it shows.
 inline void interrupt(EditingSession& session, const std::string& shown)
 {
