@@ -5,12 +5,11 @@
 #include "output.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
-#include "token_rule.h"
+#include "token_reader.h"
 
 #include <ios>
 #include <new>
 #include <optional>
-#include <streambuf>
 #include <string>
 
 namespace {
@@ -26,34 +25,6 @@ constexpr std::string_view banner =
 
 constexpr std::string_view keyPrompt = "key? ";
 constexpr std::string_view valuePrompt = "val (or x, or ?) ";
-
-using Traits = std::char_traits<char>;
-
-bool isSpace(Traits::int_type c)
-{
-    return isTokenSpace(Traits::to_char_type(c));
-}
-
-// Reads the next whitespace-separated token into `token`, reusing its storage.
-// False when input ends before a token starts.
-bool readToken(std::streambuf& in, std::string& token)
-{
-    token.clear();
-    auto c = in.sgetc();
-    while (!Traits::eq_int_type(c, Traits::eof()) && isSpace(c)) {
-        c = in.snextc();
-    }
-    if (Traits::eq_int_type(c, Traits::eof())) {
-        return false;
-    }
-    // The byte after the token is only peeked at, never waited past: a token that ends a
-    // line must not make the loop wait for the next line.
-    do {
-        token.push_back(Traits::to_char_type(c));
-        c = in.snextc();
-    } while (!Traits::eq_int_type(c, Traits::eof()) && !isSpace(c));
-    return true;
-}
 
 void lookUp(const SymbolTable& st, std::ostream& out, std::string_view key)
 {
@@ -152,22 +123,23 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
     writeText(out, banner);
     SymbolTable st(out);
     const TableShown shown(watch, st);
-    std::string key;
-    std::string sval;
-    std::streambuf& source = *in.rdbuf();
+    Token key;
+    Token value;
+    TokenReader tokens(*in.rdbuf());
     bool failed = false;  // an entry did not fit, and the run went on
     try {
         while (true) {
             // A stop signal can cut a token short at a refill, so nothing read after one
             // is carried out.
             writeText(out, keyPrompt);
-            if (!readToken(source, key) || stopRequested()) {
+            if (!tokens.read(key) || stopRequested()) {
                 break;
             }
+            tokens.hold(key);  // while the value is read
             writeText(out, valuePrompt);
             bool gotValue = false;
             try {
-                gotValue = readToken(source, sval);
+                gotValue = tokens.read(value);
             } catch (const InputDropped&) {
                 continue;  // the key is taken back: a new command starts
             }
@@ -176,14 +148,14 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
                     break;
                 }
                 reportOnItsOwnLine(out, err,
-                                   "symtab: warning: key \"" + key +
+                                   "symtab: warning: key \"" + std::string(key.text) +
                                        "\" has no value at the end of input: not carried out\n");
                 return failed ? 1 : 0;
             }
             if (stopRequested()) {
                 break;  // the value may have been cut short
             }
-            const Outcome outcome = runCommand(st, out, err, key, sval);
+            const Outcome outcome = runCommand(st, out, err, key.text, value.text);
             if (outcome == Outcome::end) {
                 return 1;
             }

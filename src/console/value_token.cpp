@@ -1,6 +1,7 @@
 // The conversion of value tokens, and the warning for one that is not plainly a number.
 #include "value_token.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -21,11 +22,20 @@ Parsed parse(std::string_view token)
         ++at;
     }
     const std::size_t digitsFrom = at;
-    // Accumulated as a magnitude and clamped once past the range, so it never overflows.
+    const auto digitAt = [&token](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(token[i])) - '0';
+    };
+    // Accumulated as a magnitude. Ten digits cannot overflow it; past them it is clamped just
+    // beyond the range at every digit, so it never overflows.
     std::int64_t magnitude = 0;
-    bool clamped = false;
-    for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at) {
-        magnitude = magnitude * 10 + (token[at] - '0');
+    const std::size_t unclamped = std::min(token.size(), digitsFrom + 10);
+    for (; at < unclamped && digitAt(at) < 10; ++at) {
+        magnitude = magnitude * 10 + digitAt(at);
+    }
+    bool clamped = magnitude > high + 1;
+    magnitude = std::min(magnitude, high + 1);
+    for (; at < token.size() && digitAt(at) < 10; ++at) {
+        magnitude = magnitude * 10 + digitAt(at);
         if (magnitude > high + 1) {
             magnitude = high + 1;
             clamped = true;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <streambuf>
+#include <string_view>
 
 // Thrown by an input buffer when the person typing takes back the command in progress (Ctrl-C
 // at the line editor, with a key typed and no value yet): the reader drops what it has read
@@ -22,6 +23,13 @@ public:
     // errno of the read that failed, or 0. End of input is not a failure.
     int error() const noexcept { return failed; }
 
+    // The bytes read and not yet taken, for a reader that scans them in place rather than a
+    // call per byte; take() then takes the first `count` of them. Neither refills: sgetc() does.
+    std::string_view pending() const noexcept
+    {
+        return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+    }
+    void take(std::size_t count) noexcept { setg(eback(), gptr() + count, egptr()); }
 
 protected:
     int_type underflow() final;

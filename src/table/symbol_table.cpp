@@ -6,9 +6,25 @@
 
 #include <utility>
 
-Node::Node(std::string_view _key, std::int32_t _val)
-    : key(_key), value(_val), keyTag(tagOf(_key))
+namespace {
+
+std::uint16_t nodeTag(std::string_view key)
 {
+    return static_cast<std::uint16_t>(tagOf(key) >> 16);
+}
+
+}  // namespace
+
+Node::Node(std::string_view _key, std::int32_t _val)
+    : key(_key), value(_val), keyTag(nodeTag(_key)),
+      valueWidth(static_cast<std::uint8_t>(decimalWidth(_val)))
+{
+}
+
+void Node::setValue(std::int32_t _val) noexcept
+{
+    value = _val;
+    valueWidth = static_cast<std::uint8_t>(decimalWidth(_val));
 }
 
 SymbolTable::SymbolTable(std::ostream& out_, std::size_t listingLimit)
@@ -27,7 +43,7 @@ SymbolTable::~SymbolTable()
 
 Node* SymbolTable::findKey(std::string_view keyString) const
 {
-    const std::uint32_t tag = tagOf(keyString);
+    const std::uint16_t tag = nodeTag(keyString);
     Node* temp = head.get();
     while (temp != nullptr && !(temp->keyTag == tag && sameKey(temp->key, keyString))) {
         temp = temp->next.get();
@@ -35,22 +51,26 @@ Node* SymbolTable::findKey(std::string_view keyString) const
     return temp;
 }
 
-std::size_t SymbolTable::listingOffset(const Node& entry) const noexcept
+SymbolTable::Place SymbolTable::findPlace(std::string_view keyString) const
 {
+    const std::uint16_t tag = nodeTag(keyString);
     std::size_t offset = 0;
-    for (const Node* temp = head.get(); temp != &entry; temp = temp->next.get()) {
-        offset += ListingLine::entrySize(temp->key.size(), temp->value);
+    Node* temp = head.get();
+    while (temp != nullptr && !(temp->keyTag == tag && sameKey(temp->key, keyString))) {
+        offset += temp->listingSize();
+        temp = temp->next.get();
     }
-    return offset;
+    return {temp, offset};
 }
 
 bool SymbolTable::insertKeyVal(std::string_view key, std::int32_t val)
 {
-    Node* foundNode = findKey(key);
+    const Place found = findPlace(key);
+    Node* const foundNode = found.node;
     if (foundNode != nullptr) {
         writeReport(out, "Overwrote key ", key, " with value new value = ", val);
-        listing.rewrite(listingOffset(*foundNode), foundNode->key.size(), foundNode->value, val);
-        foundNode->value = val;
+        listing.rewrite(found.offset, foundNode->key.size(), foundNode->value, val);
+        foundNode->setValue(val);
         return true;
     }
 
@@ -86,15 +106,15 @@ void SymbolTable::unlink(Node& foundNode)
 
 bool SymbolTable::deleteKey(std::string_view oldKey)
 {
-    Node* foundNode = findKey(oldKey);
+    const Place found = findPlace(oldKey);
+    Node* const foundNode = found.node;
     if (foundNode == nullptr) {
         writeReport(out, " key ", oldKey, " not found. Abort Delete.\n");
         return false;
     }
 
     writeReport(out, "Delete key ", oldKey, ":", foundNode->value);
-    listing.cut(listingOffset(*foundNode),
-                ListingLine::entrySize(foundNode->key.size(), foundNode->value));
+    listing.cut(found.offset, foundNode->listingSize());
     unlink(*foundNode);
     return true;
 }

@@ -17,11 +17,17 @@ struct Node {
     std::unique_ptr<Node> next;
     std::string key;
     std::int32_t value = 0;
-    // A hash of the key, in what would be padding: a search rejects almost every other entry
-    // on it alone, without a branch on the key's length that mispredicts.
-    std::uint32_t keyTag;
+    // Both in what would be padding. A hash of the key: a search rejects almost every other
+    // entry on it alone, without a branch on the key's length that mispredicts. And the width
+    // of the value's text, so that a search adds up the listing text it passes cheaply.
+    std::uint16_t keyTag;
+    std::uint8_t valueWidth;
 
     Node(std::string_view _key, std::int32_t _val);
+
+    void setValue(std::int32_t _val) noexcept;
+    // The bytes of this entry's text in the listing line.
+    std::size_t listingSize() const noexcept { return key.size() + 1 + valueWidth + 2; }
 };
 
 class SymbolTable {
@@ -56,9 +62,16 @@ public:
     const Node* first() const noexcept { return head.get(); }
 
 private:
+    // An entry and where its text starts in the listing line.
+    struct Place {
+        Node* node;
+        std::size_t offset;
+    };
+
     Node* findKey(std::string_view keyString) const;
-    // Where the entry's text starts in the listing line: the newer entries come before it.
-    std::size_t listingOffset(const Node& entry) const noexcept;
+    // The same search, adding up on the way the listing text of the newer entries it passes,
+    // for the callers that change the entry's text: its node is null when the key is absent.
+    Place findPlace(std::string_view keyString) const;
     void unlink(Node& foundNode);
 
     [[maybe_unused]] std::int32_t currentSize = 0;  // never read: the list is walked, not counted

@@ -1,0 +1,65 @@
+// Whitespace-separated tokens read from a stream buffer, in place where they can be.
+#pragma once
+
+#include "fd_in_buf.h"
+
+#include <cstddef>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+// One token read. Its text lies in place among the bytes read where it can, and is otherwise
+// put together in `copy`.
+struct Token {
+    std::string_view text;
+    std::string copy;
+};
+
+// This program's own input buffers lend their bytes to be scanned in place, a run at a time,
+// and a token that lies wholly among them is not copied at all; any other stream buffer is
+// read a byte at a time. The bytes lent are replaced by the next refill, so a token that must
+// outlive one is held: the refill first copies it out.
+class TokenReader {
+public:
+    explicit TokenReader(std::streambuf& in);
+
+    TokenReader(const TokenReader&) = delete;
+    TokenReader& operator=(const TokenReader&) = delete;
+
+    // Reads the next token into `token`; false when input ends before one starts. Its text
+    // is valid until the next read, or for as long as it is held. A token that reaches the
+    // end of the bytes read waits for the next of them; the byte after a token is only peeked
+    // at, never waited past, so a token that ends a line never waits for the next line.
+    bool read(Token& token);
+
+    // Keeps `token`'s text valid across the reads that follow, until another token is held.
+    void hold(Token& token) noexcept { held = &token; }
+
+private:
+    // The bytes ready to be scanned, refilled when there are none: empty at the end of input.
+    std::string_view ready()
+    {
+        if (own != nullptr && !own->pending().empty()) {
+            return own->pending();
+        }
+        return refill();
+    }
+    std::string_view refill();
+
+    // Takes the first `count` of the bytes ready.
+    void take(std::size_t count)
+    {
+        if (own != nullptr) {
+            own->take(count);
+            return;
+        }
+        for (; count > 0; --count) {
+            in.sbumpc();
+        }
+    }
+
+    std::streambuf& in;
+    InputBuf* const own;
+    Token* held = nullptr;
+    char lone = 0;  // the byte lent by any other stream buffer
+};
