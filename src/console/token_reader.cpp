@@ -1,8 +1,6 @@
 // Token reading: spaces skipped, a token's bytes found in place, copied only when they must be.
 #include "token_reader.h"
 
-#include "token_rule.h"
-
 namespace {
 
 using Traits = std::char_traits<char>;
@@ -30,11 +28,8 @@ std::string_view TokenReader::refill()
     return {&lone, 1};
 }
 
-bool TokenReader::read(Token& token)
+bool TokenReader::readAcrossRefills(Token& token)
 {
-    if (held == &token) {
-        held = nullptr;  // its text is about to be replaced
-    }
     std::string_view bytes = ready();
     std::size_t spaces = spaceRun(bytes);
     while (spaces == bytes.size()) {

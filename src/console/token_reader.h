@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fd_in_buf.h"
+#include "token_rule.h"
 
 #include <cstddef>
 #include <streambuf>
@@ -30,12 +31,31 @@ public:
     // is valid until the next read, or for as long as it is held. A token that reaches the
     // end of the bytes read waits for the next of them; the byte after a token is only peeked
     // at, never waited past, so a token that ends a line never waits for the next line.
-    bool read(Token& token);
+    bool read(Token& token)
+    {
+        if (held == &token) {
+            held = nullptr;  // its text is about to be replaced
+        }
+        // Most often the token and the byte after it are among the bytes read already.
+        if (own != nullptr) {
+            const std::string_view bytes = own->pending();
+            const std::size_t spaces = spaceRun(bytes);
+            const std::size_t length = tokenRun(bytes.substr(spaces));
+            if (spaces + length < bytes.size()) {
+                token.text = bytes.substr(spaces, length);
+                own->take(spaces + length);
+                return true;
+            }
+        }
+        return readAcrossRefills(token);
+    }
 
     // Keeps `token`'s text valid across the reads that follow, until another token is held.
     void hold(Token& token) noexcept { held = &token; }
 
 private:
+    bool readAcrossRefills(Token& token);
+
     // The bytes ready to be scanned, refilled when there are none: empty at the end of input.
     std::string_view ready()
     {

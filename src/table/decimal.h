@@ -3,7 +3,7 @@
 #pragma once
 
 #include <bit>
-#include <charconv>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,8 +31,32 @@ inline std::size_t decimalWidth(std::int32_t value)
 }
 
 // Writes `value` at `at` with a minus sign when negative and no padding, exactly its
-// decimalWidth() bytes, and returns the end.
+// decimalWidth() bytes, and returns the end. Two digits a step from the end, as the width is
+// known already: the table writes a number for every report line and listing change.
 inline char* writeDecimal(char* at, std::int32_t value)
 {
-    return std::to_chars(at, at + decimalWidth(value), value).ptr;
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+    const std::uint32_t bits = static_cast<std::uint32_t>(value);
+    const std::uint32_t negative = bits >> 31;
+    std::uint32_t u = (bits ^ (0u - negative)) + negative;
+    char* const end = at + decimalWidth(value);
+    char* digits = end;
+    while (u >= 100) {
+        digits -= 2;
+        std::memcpy(digits, pairs + u % 100 * 2, 2);
+        u /= 100;
+    }
+    if (u >= 10) {
+        digits -= 2;
+        std::memcpy(digits, pairs + u * 2, 2);
+    } else {
+        *--digits = static_cast<char>('0' + u);
+    }
+    // Without a branch: signs come in any order. A number that is not negative has its first
+    // digit there, which stays.
+    *at = negative != 0 ? '-' : *at;
+    return end;
 }

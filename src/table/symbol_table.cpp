@@ -51,25 +51,21 @@ Node* SymbolTable::findKey(std::string_view keyString) const
     return temp;
 }
 
-SymbolTable::Place SymbolTable::findPlace(std::string_view keyString) const
+std::size_t SymbolTable::listingOffset(const Node& entry) const noexcept
 {
-    const std::uint16_t tag = nodeTag(keyString);
     std::size_t offset = 0;
-    Node* temp = head.get();
-    while (temp != nullptr && !(temp->keyTag == tag && sameKey(temp->key, keyString))) {
+    for (const Node* temp = head.get(); temp != &entry; temp = temp->next.get()) {
         offset += temp->listingSize();
-        temp = temp->next.get();
     }
-    return {temp, offset};
+    return offset;
 }
 
 bool SymbolTable::insertKeyVal(std::string_view key, std::int32_t val)
 {
-    const Place found = findPlace(key);
-    Node* const foundNode = found.node;
+    Node* const foundNode = findKey(key);
     if (foundNode != nullptr) {
         writeReport(out, "Overwrote key ", key, " with value new value = ", val);
-        listing.rewrite(found.offset, foundNode->key.size(), foundNode->value, val);
+        listing.rewrite(listingOffset(*foundNode), foundNode->key.size(), foundNode->value, val);
         foundNode->setValue(val);
         return true;
     }
@@ -106,15 +102,14 @@ void SymbolTable::unlink(Node& foundNode)
 
 bool SymbolTable::deleteKey(std::string_view oldKey)
 {
-    const Place found = findPlace(oldKey);
-    Node* const foundNode = found.node;
+    Node* const foundNode = findKey(oldKey);
     if (foundNode == nullptr) {
         writeReport(out, " key ", oldKey, " not found. Abort Delete.\n");
         return false;
     }
 
     writeReport(out, "Delete key ", oldKey, ":", foundNode->value);
-    listing.cut(found.offset, foundNode->listingSize());
+    listing.cut(listingOffset(*foundNode), foundNode->listingSize());
     unlink(*foundNode);
     return true;
 }

@@ -19,7 +19,8 @@ struct Node {
     std::int32_t value = 0;
     // Both in what would be padding. A hash of the key: a search rejects almost every other
     // entry on it alone, without a branch on the key's length that mispredicts. And the width
-    // of the value's text, so that a search adds up the listing text it passes cheaply.
+    // of the value's text, so that the walk to an entry's place in the listing line adds up
+    // the text before it without working out a number's width at every entry.
     std::uint16_t keyTag;
     std::uint8_t valueWidth;
 
@@ -62,16 +63,11 @@ public:
     const Node* first() const noexcept { return head.get(); }
 
 private:
-    // An entry and where its text starts in the listing line.
-    struct Place {
-        Node* node;
-        std::size_t offset;
-    };
-
     Node* findKey(std::string_view keyString) const;
-    // The same search, adding up on the way the listing text of the newer entries it passes,
-    // for the callers that change the entry's text: its node is null when the key is absent.
-    Place findPlace(std::string_view keyString) const;
+    // Where the entry's text starts in the listing line: the newer entries come before it. A
+    // second walk, for an overwrite or a delete only: adding this up in the search itself
+    // would cost every insert of a new key, whose search passes every entry.
+    std::size_t listingOffset(const Node& entry) const noexcept;
     void unlink(Node& foundNode);
 
     [[maybe_unused]] std::int32_t currentSize = 0;  // never read: the list is walked, not counted
