@@ -108,10 +108,11 @@ if [ -x /usr/bin/time ]; then
     echo "memory per entry: the slope of the peak resident size from 10,000 to 20,000 keys of 10 bytes"
     "$bench/symtab_workload" keys 10000 >"$work/keys10k.in"
     "$bench/symtab_workload" keys 20000 >"$work/keys20k.in"
-    # The peak of one run is a few pages either way, so each is the median of five.
+    # The peak of one run swings by a hundred KiB or more with where its pages fall, so each
+    # is the median of nine.
     peakKb() {
         local peaks=() i
-        for ((i = 0; i < 5; i++)); do
+        for ((i = 0; i < 9; i++)); do
             peaks+=("$(/usr/bin/time -f %M "$1" <"$2" 2>&1 >/dev/null | tail -1)")
         done
         median "${peaks[@]}"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -127,36 +128,44 @@ INSTANTIATE_TEST_SUITE_P(
                                {"a", "longer", "key", "than", "a", "words\x01\xff", "?"}},
                       Chunking{{"\0k\0 x"s}, {"\0k\0"s, "x"}}));
 
-TEST(TokenReader, AHeldTokenOutlivesTheRefillThatReplacesItsBytes)
+struct Commands {
+    std::vector<std::string> chunks;
+    std::vector<std::pair<std::string, std::string>> keysAndValues;
+};
+
+void PrintTo(const Commands& c, std::ostream* out)
 {
-    // The key lies in place in the first chunk; reading the value refills over it.
-    ChunkedInput chunked({"pear ", "7\n"});
-    TokenReader reader(chunked);
-    Token key;
-    Token value;
-    ASSERT_TRUE(reader.read(key));
-    reader.hold(key);
-    ASSERT_TRUE(reader.read(value));
-    EXPECT_EQ(key.text, "pear");
-    EXPECT_EQ(value.text, "7");
+    PrintTo(Chunking{c.chunks, {}}, out);
 }
 
-TEST(TokenReader, ATokenReadAgainWhileHeldIsNotMixedWithItsOldText)
+class HeldKeys : public ::testing::TestWithParam<Commands> {};
+
+TEST_P(HeldKeys, OutliveTheRefillsThatReplaceTheirBytes)
 {
-    // The held key is read again, and the new one spans a refill.
-    ChunkedInput chunked({"a 1 b", "c 2\n"});
+    // As the console reads: a key, held while its value is read.
+    ChunkedInput chunked(GetParam().chunks);
     TokenReader reader(chunked);
     Token key;
     Token value;
-    ASSERT_TRUE(reader.read(key));
-    reader.hold(key);
-    ASSERT_TRUE(reader.read(value));
-    ASSERT_TRUE(reader.read(key));
-    reader.hold(key);
-    ASSERT_TRUE(reader.read(value));
-    EXPECT_EQ(key.text, "bc");
-    EXPECT_EQ(value.text, "2");
+    for (const auto& [expectedKey, expectedValue] : GetParam().keysAndValues) {
+        ASSERT_TRUE(reader.read(key));
+        reader.hold(key);
+        ASSERT_TRUE(reader.read(value));
+        EXPECT_EQ(key.text, expectedKey);
+        EXPECT_EQ(value.text, expectedValue);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunkings, HeldKeys,
+    ::testing::Values(
+        // The key lies in place in the first chunk; reading the value refills over it.
+        Commands{{"pear ", "7\n"}, {{"pear", "7"}}},
+        // The key was put together across a refill.
+        Commands{{"pe", "ar 7\n"}, {{"pear", "7"}}},
+        // The held key is read again, and the new one spans a refill.
+        Commands{{"a 1 b", "c 2\n"}, {{"a", "1"}, {"bc", "2"}}},
+        Commands{{"fig 2 pear", " 7\n"}, {{"fig", "2"}, {"pear", "7"}}}));
 
 TEST(TokenReader, TheByteAfterATokenIsPeekedAtNotWaitedFor)
 {
