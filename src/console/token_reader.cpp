@@ -9,7 +9,7 @@ using Traits = std::char_traits<char>;
 
 TokenReader::TokenReader(std::streambuf& in_) : in(in_), own(dynamic_cast<InputBuf*>(&in_)) {}
 
-std::string_view TokenReader::refill()
+std::string_view TokenReader::refilled()
 {
     // A refill, or another stream buffer's next byte, replaces the bytes lent before.
     if (held != nullptr && held->text.data() != held->copy.data()) {

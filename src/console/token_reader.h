@@ -62,9 +62,9 @@ private:
         if (own != nullptr && !own->pending().empty()) {
             return own->pending();
         }
-        return refill();
+        return refilled();
     }
-    std::string_view refill();
+    std::string_view refilled();
 
     // Takes the first `count` of the bytes ready.
     void take(std::size_t count)
