@@ -80,6 +80,22 @@ zcat "$unpacked/share/doc/symtab/changelog.gz" | head -1 | grep -q "^symtab (${v
 file "$unpacked/bin/symtab" | grep -q ', stripped' || fail "the packaged program is not stripped"
 file "$scratch/release/symtab" | grep -q 'not stripped' || fail "the build tree's program is stripped"
 
+# The packaged program carries its own C++ runtime, and with it behaves byte for byte as the
+# build the other tests ran: the same script, the same output, warnings and status.
+! grep -q 'libstdc++' <<<"$depends" || fail "the optimised program needs the shared libstdc++: $depends"
+script=$'pear 7\nfig 2\npear 70000\nfig x\npear ?\nfig ?\nplum 12abc\nfig x\nkiwi'
+# Runs program $1 on the script: its output in $2.out, its warnings and exit status in $2.err.
+runScript() {
+    local status=0
+    "$1" <<<"$script" >"$2.out" 2>"$2.err" || status=$?
+    echo "status $status" >>"$2.err"
+}
+runScript "$program" "$scratch/tested"
+runScript "$unpacked/bin/symtab" "$scratch/packaged"
+grep -q 'Found key pear with value == 70000' "$scratch/tested.out" || fail "the script did not run"
+cmp -s "$scratch/tested.out" "$scratch/packaged.out" || fail "the packaged program writes other output"
+cmp -s "$scratch/tested.err" "$scratch/packaged.err" || fail "the packaged program warns or ends otherwise"
+
 # Hardened as Debian builds its packages: a position-independent executable, full RELRO with
 # immediate binding, the stack protector and fortified functions.
 binary=$scratch/release/symtab
