@@ -3,9 +3,9 @@
 #pragma once
 
 #include <bit>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The longest text writeDecimal() produces: "-2147483648".
 inline constexpr std::size_t maxDecimalSize = 11;

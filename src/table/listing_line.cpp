@@ -49,7 +49,7 @@ std::string_view ListingLine::text() const noexcept
 
 void ListingLine::prepend(std::string_view key, std::int32_t value)
 {
-    const std::size_t size = entrySize(key.size(), value);
+    const std::size_t size = entrySize(key.size(), decimalWidth(value));
     makeRoom(size);
     char* at = copyBytes(front - size, key);
     *at = ':';

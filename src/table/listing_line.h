@@ -34,11 +34,11 @@ public:
     // The whole line, its newline included.
     std::string_view text() const noexcept;
 
-    // The bytes of an entry with a key of `keySize` bytes holding `value`: the key, ':',
-    // the number and ", ".
-    static std::size_t entrySize(std::size_t keySize, std::int32_t value) noexcept
+    // The bytes of an entry with a key of `keySize` bytes and a number `valueWidth` bytes
+    // wide: the key, ':', the number and ", ".
+    static std::size_t entrySize(std::size_t keySize, std::size_t valueWidth) noexcept
     {
-        return keySize + 1 + decimalWidth(value) + 2;
+        return keySize + 1 + valueWidth + 2;
     }
 
     // Each of these leaves the line exactly as it was when it throws std::bad_alloc, which it

@@ -8,6 +8,7 @@
 
 namespace {
 
+// The high half of the key's hash, where its multiplies have carried every bit of the key.
 std::uint16_t nodeTag(std::string_view key)
 {
     return static_cast<std::uint16_t>(tagOf(key) >> 16);

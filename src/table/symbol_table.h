@@ -26,9 +26,13 @@ struct Node {
 
     Node(std::string_view _key, std::int32_t _val);
 
+    // The one way to change `value` once the node is built: it keeps `valueWidth` in step.
     void setValue(std::int32_t _val) noexcept;
     // The bytes of this entry's text in the listing line.
-    std::size_t listingSize() const noexcept { return key.size() + 1 + valueWidth + 2; }
+    std::size_t listingSize() const noexcept
+    {
+        return ListingLine::entrySize(key.size(), valueWidth);
+    }
 };
 
 class SymbolTable {
