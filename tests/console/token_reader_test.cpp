@@ -40,6 +40,18 @@ TEST(TokenRun, EndsAtTheFirstSeparatorWhateverTheByteAndWherever)
             }
         }
     }
+    // A control byte, which the word test stops at too, then a separator anywhere after it.
+    for (const char control : {'\x01', '\x08', '\x0e', '\x1f', ' '}) {
+        for (std::size_t first = 0; first < 20; ++first) {
+            for (std::size_t second = first + 1; second < 20; ++second) {
+                std::string bytes(20, 'k');
+                bytes[first] = control;
+                bytes[second] = '\n';
+                ASSERT_EQ(tokenRun(bytes), tokenRunByteByByte(bytes))
+                    << int{control} << " at " << first << ", newline at " << second;
+            }
+        }
+    }
 }
 
 TEST(TokenRun, ReadsOnlyTheBytesItIsGiven)
