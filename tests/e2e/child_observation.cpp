@@ -86,11 +86,9 @@ bool Child::isBlockedIn(long call, int fd) const
 
 void Child::awaitBlockedIn(long call, int fd, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!isBlockedIn(call, fd)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-            << "never blocked in system call " << call << " on " << fd;
-        std::this_thread::yield();
+    // A time-out is reported by the wait itself.
+    if (!awaitBlockedInOrExit(call, fd, limit) && hasExited()) {
+        ADD_FAILURE() << "ended before it blocked in system call " << call << " on " << fd;
     }
 }
 
