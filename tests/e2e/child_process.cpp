@@ -191,6 +191,13 @@ void Child::send(std::string_view bytes)
     }
 }
 
+void Child::sendAndAwaitTaken(std::string_view bytes)
+{
+    const long before = readCalls();
+    send(bytes);
+    awaitReadPast(before);
+}
+
 void Child::resize(unsigned short columns, unsigned short newRows)
 {
     rows = newRows != 0 ? newRows : rows;

@@ -100,6 +100,8 @@ public:
     // Waits until the child has read more than `before` times and waits for input again:
     // it has taken what was typed and acted on it. Its output is read meanwhile and kept.
     void awaitReadPast(long before, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Types `bytes` and waits until the child has taken them, as awaitReadPast() tells.
+    void sendAndAwaitTaken(std::string_view bytes);
     // Whether the child has ended (it is not reaped until wait()).
     bool hasExited() const;
     // Whether the child ignores `signalNumber` now.

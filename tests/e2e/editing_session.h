@@ -117,9 +117,7 @@ public:
     void typeAndAwaitTaken(const std::string& keys)
     {
         child.awaitRawMode();
-        const long before = child.readCalls();
-        child.send(keys);
-        child.awaitReadPast(before);
+        child.sendAndAwaitTaken(keys);
     }
 
     // Types `keys` all at once, with Ctrl-D after them, and waits for the run to end.

@@ -273,9 +273,7 @@ TEST(TerminalHangup, AtTheEditorEndsTheRunWithALineHalfTyped)
         child.readUntilContaining(keyPrompt);
         child.awaitRawMode();
         for (const char* key : {"p", "e"}) {
-            const long before = child.readCalls();
-            child.send(key);
-            child.awaitReadPast(before);
+            child.sendAndAwaitTaken(key);
         }
         child.closeInput();
         child.closeOutput();
