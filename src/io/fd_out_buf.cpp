@@ -2,6 +2,7 @@
 #include "fd_out_buf.h"
 
 #include "key_bytes.h"
+#include "standard_output.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,42 +21,13 @@ FdOutBuf::~FdOutBuf()
     drain();
 }
 
-namespace {
-
-// Waits until a descriptor left non-blocking by another program takes more output. A stop
-// signal needs no race-free check here: the first one asks for the output to drain, which
-// is this very wait, and a second one ends the process from its handler.
-void waitToWrite(int fd)
-{
-    pollfd request{fd, POLLOUT, 0};
-    while (::poll(&request, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
-}  // namespace
-
 bool FdOutBuf::writeAll(const char* data, std::size_t size)
 {
     if (failure != 0) {
         return false;
     }
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;  // a first stop signal waits for the output, it does not drop it
-        }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waitToWrite(fd);
-            continue;
-        }
-        if (written <= 0) {
-            failure = written < 0 ? errno : EIO;  // writing nothing at all would loop forever
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    failure = writeFully(fd, {data, size});
+    return failure == 0;
 }
 
 bool FdOutBuf::drain()

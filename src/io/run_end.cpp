@@ -3,6 +3,7 @@
 
 #include "fd_in_buf.h"
 #include "fd_out_buf.h"
+#include "standard_output.h"
 #include "stop_signal.h"
 
 #include <algorithm>
@@ -13,9 +14,8 @@
 
 void writeErrorMessage(std::string_view message) noexcept
 {
-    // One write, so that the line cannot interleave with another writer's.
-    while (::write(STDERR_FILENO, message.data(), message.size()) < 0 && errno == EINTR) {
-    }
+    // One write when it all fits, so that the line cannot interleave with another writer's.
+    writeFully(STDERR_FILENO, message);
 }
 
 int reportFailure(std::string_view what, int errorNumber) noexcept

@@ -2,13 +2,24 @@
 #include "standard_output.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <streambuf>
 #include <unistd.h>
 
 namespace {
 
-// Writes each piece straight to its descriptor, retried across signals; after a failure it
-// reports one, and the stream goes bad.
+// Waits until a descriptor left non-blocking takes more. A stop signal needs no race-free
+// check here: the first one asks for the output to drain, which is this very wait, and a
+// second one ends the process from its handler.
+void waitToWrite(int fd) noexcept
+{
+    pollfd request{fd, POLLOUT, 0};
+    while (::poll(&request, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+// Writes each piece straight to its descriptor, whole; after a failure it reports one, and
+// the stream goes bad.
 class DirectWriter : public std::streambuf {
 public:
     explicit DirectWriter(int fd_) : fd(fd_) {}
@@ -16,19 +27,8 @@ public:
 protected:
     std::streamsize xsputn(const char* data, std::streamsize count) override
     {
-        std::streamsize done = 0;
-        while (done < count) {
-            const auto left = static_cast<std::size_t>(count - done);
-            const ssize_t written = ::write(fd, data + done, left);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                break;
-            }
-            done += written;
-        }
-        return done;
+        const std::string_view bytes(data, static_cast<std::size_t>(count));
+        return writeFully(fd, bytes) == 0 ? count : 0;
     }
 
     int_type overflow(int_type ch) override
@@ -45,6 +45,25 @@ private:
 };
 
 }  // namespace
+
+int writeFully(int fd, std::string_view bytes) noexcept
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;  // a first stop signal waits for the output, it does not drop it
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            waitToWrite(fd);
+            continue;
+        }
+        if (written <= 0) {
+            return written < 0 ? errno : EIO;  // writing nothing at all would loop forever
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
 
 std::ostream& standardOutput()
 {

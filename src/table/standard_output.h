@@ -4,6 +4,12 @@
 #pragma once
 
 #include <ostream>
+#include <string_view>
+
+// Writes all of `bytes` to descriptor `fd`: retried across signals, from where a write cut
+// short by one stopped, and waited through on a descriptor left non-blocking by another
+// program. Returns 0, or the errno of the failure (EIO for a write that wrote nothing).
+int writeFully(int fd, std::string_view bytes) noexcept;
 
 // Where a table's report lines go when its owner names no other stream.
 std::ostream& standardOutput();

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <utility>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
@@ -64,8 +65,11 @@ void prepareInheritance(const Spawn& spawn)
         sigaddset(&blocked, signalNumber);
     }
     ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
-    if (spawn.nonBlockingOutput) {
-        ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    for (const auto& [fd, wanted] : {std::pair{STDOUT_FILENO, spawn.nonBlockingOutput},
+                                     std::pair{STDERR_FILENO, spawn.nonBlockingErrors}}) {
+        if (wanted) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        }
     }
 }
 
@@ -142,6 +146,9 @@ Child::Child(const Spawn& spawn)
     EXPECT_EQ(::pipe2(in, O_CLOEXEC | (spawn.nonBlockingInput ? O_NONBLOCK : 0)), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    if (spawn.errorsPipeSize != 0) {
+        EXPECT_EQ(::fcntl(err[0], F_SETPIPE_SZ, spawn.errorsPipeSize), spawn.errorsPipeSize);
+    }
     pid = ::fork();
     EXPECT_GE(pid, 0);
     if (pid == 0) {

@@ -33,6 +33,8 @@ struct Spawn {
     bool errorsApart = false;       // on a terminal: standard error on a pipe of its own
     bool nonBlockingInput = false;  // the standard input pipe is opened O_NONBLOCK
     bool nonBlockingOutput = false; // standard output is made O_NONBLOCK before the program
+    bool nonBlockingErrors = false; // standard error is made O_NONBLOCK before the program
+    int errorsPipeSize = 0;         // over pipes: standard error's pipe holds this (0: as made)
     std::vector<int> blockedSignals; // blocked in the program's signal mask from the start
     unsigned short columns = 0;     // on a terminal: its width from the start (0: unset)
     unsigned short rows = 24;       // on a terminal with a width: its height
