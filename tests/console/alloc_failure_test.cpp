@@ -99,45 +99,62 @@ TEST(AllocationFailure, InsertLeavesTheTableUnchangedAtEveryFailingAllocation)
 
 TEST(AllocationFailure, ConsoleReportsAndCarriesOnOrEndsCleanly)
 {
+    // Each input twice: as it is, and with a key left without a value at its end, whose warning
+    // must not make the run's status forget the entry that was lost.
     const std::string key(40, 'n');
-    const std::string input = "apple 1 " + key + " 2 fig 3";
+    const std::string commands = "apple 1 " + key + " 2 fig 3";
     const std::set<std::string> oneEntryLost = {key + ":2, apple:1, \n", "fig:3, apple:1, \n",
                                                 "fig:3, " + key + ":2, \n"};
-    bool sawEntryFailure = false;
-    bool sawTokenFailure = false;
-    for (long n = 1;; ++n) {
-        std::istringstream in(input);
-        FixedBuffer outBuffer;
-        FixedBuffer errBuffer;
-        std::ostream out(&outBuffer);
-        std::ostream err(&errBuffer);
-        failAllocation(n);
-        const int status = runConsole(in, out, err);
-        const bool failed = allocationsBeforeFailure == -1;
-        disarm();
-        const std::string output = outBuffer.text();
-        const std::string errors = errBuffer.text();
-        if (!failed) {
-            EXPECT_EQ(errors, "");
-            EXPECT_TRUE(output.ends_with("\nfig:3, " + key + ":2, apple:1, \nkey? \n"));
-            break;
+    struct Ending {
+        std::string input;
+        std::string lastPrompts;
+        std::string warning;
+    };
+    const Ending endings[] = {
+        {commands, "key? \n", ""},
+        {commands + " pear", "key? val (or x, or ?) \n",
+         "symtab: warning: key \"pear\" has no value at the end of input: not carried out\n"},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.input);
+        bool sawEntryFailure = false;
+        bool sawTokenFailure = false;
+        for (long n = 1;; ++n) {
+            std::istringstream in(ending.input);
+            FixedBuffer outBuffer;
+            FixedBuffer errBuffer;
+            std::ostream out(&outBuffer);
+            std::ostream err(&errBuffer);
+            failAllocation(n);
+            const int status = runConsole(in, out, err);
+            const bool failed = allocationsBeforeFailure == -1;
+            disarm();
+            const std::string output = outBuffer.text();
+            const std::string errors = errBuffer.text();
+            if (!failed) {
+                EXPECT_EQ(errors, ending.warning);
+                EXPECT_TRUE(output.ends_with("\nfig:3, " + key + ":2, apple:1, \n" +
+                                             ending.lastPrompts));
+                break;
+            }
+            if (errors.ends_with("symtab: out of memory\n")) {
+                sawTokenFailure = true;
+                EXPECT_EQ(status, 1);
+                continue;
+            }
+            sawEntryFailure = true;
+            EXPECT_EQ(errors, "symtab: out of memory: entry not inserted\n" + ending.warning)
+                << "allocation " << n;
+            EXPECT_EQ(status, 1) << "the run went on, and its status says an entry was lost";
+            ASSERT_TRUE(output.ends_with("\n" + ending.lastPrompts)) << "the run did not go on";
+            const std::string body = output.substr(0, output.size() - ending.lastPrompts.size());
+            const std::string lastListing = body.substr(body.rfind('\n', body.size() - 2) + 1);
+            EXPECT_EQ(oneEntryLost.count(lastListing), 1u)
+                << "allocation " << n << " left: " << lastListing;
         }
-        if (errors == "symtab: out of memory\n") {
-            sawTokenFailure = true;
-            EXPECT_EQ(status, 1);
-            continue;
-        }
-        sawEntryFailure = true;
-        EXPECT_EQ(errors, "symtab: out of memory: entry not inserted\n") << "allocation " << n;
-        EXPECT_EQ(status, 1) << "the run went on, and its status says an entry was lost";
-        ASSERT_TRUE(output.ends_with("\nkey? \n")) << "the run did not go on to the end";
-        const std::string body = output.substr(0, output.size() - std::string("key? \n").size());
-        const std::string lastListing = body.substr(body.rfind('\n', body.size() - 2) + 1);
-        EXPECT_EQ(oneEntryLost.count(lastListing), 1u)
-            << "allocation " << n << " left: " << lastListing;
+        EXPECT_TRUE(sawEntryFailure);
+        EXPECT_TRUE(sawTokenFailure);
     }
-    EXPECT_TRUE(sawEntryFailure);
-    EXPECT_TRUE(sawTokenFailure);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"12abc", 12}, Conversion{"abc", 0}, Conversion{"", 0},
         Conversion{"0x1F", 0}, Conversion{"1e5", 1}, Conversion{"-", 0}, Conversion{"+", 0},
         Conversion{"--5", 0}, Conversion{"+-5", 0}, Conversion{"5-", 5}, Conversion{"X", 0},
+        // The bytes just beside the digits end the number too.
+        Conversion{"5:", 5}, Conversion{"5;", 5}, Conversion{"5/", 5},
+        Conversion{"12345678901:", int32Max},
         Conversion{"x1", 0}, Conversion{"??", 0}, Conversion{"2147483647", int32Max, exact},
         Conversion{"+002147483647", int32Max, exact},
         Conversion{"2147483648", int32Max, beyond}, Conversion{"4294967295", int32Max, beyond},

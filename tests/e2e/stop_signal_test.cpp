@@ -103,6 +103,35 @@ TEST(StopSignal, InsideATokenCarriesNothingOut)
     EXPECT_TRUE(run.killedBy(SIGINT)) << run.waitStatus;
 }
 
+TEST(StopSignal, WhileAValueIsAwaitedEndsTheRunWithNoWarning)
+{
+    // A key waits for its value when the signal comes: the run ends by the signal, and the
+    // warning of a key left without a value, which is for the end of input, is not written.
+    // Over pipes by SIGTERM; at a terminal without the editor by Ctrl-C, which it turns into
+    // SIGINT.
+    for (const Channel channel : {Channel::pipes, Channel::terminal}) {
+        SCOPED_TRACE(channel == Channel::pipes ? "pipes" : "terminal");
+        Child child(Spawn{.channel = channel, .errorsApart = true});
+        play(child, channel,
+             {{"", banner + keyPrompt},
+              {"apple 1\n", valPrompt + "Inserting key:val apple:1\napple:1, \n" + keyPrompt},
+              {"pear\n", valPrompt}});
+        child.awaitBlockedIn(SYS_ppoll);
+        int signalNumber = SIGTERM;
+        if (channel == Channel::terminal) {
+            signalNumber = SIGINT;
+            child.send("\x03");
+        } else {
+            child.signal(signalNumber);
+        }
+        const Finished run = child.wait(hangLimit);
+        EXPECT_TRUE(run.killedBy(signalNumber)) << run.waitStatus;
+        if (!underLauncher()) {
+            EXPECT_EQ(run.err, "");  // a launcher reports on a process that a signal ended
+        }
+    }
+}
+
 TEST(StopSignal, EndsARunBlockedInARead)
 {
     // Another reader can take the bytes between the wait and the read, so that the read
