@@ -148,12 +148,19 @@ inline void enterPearThenPeach(EditingSession& session)
     session.typeKeys("peach 8\r", valPrompt + "Inserting key:val peach:8\npeach:8, pear:7, \n");
 }
 
-// Types Ctrl-C, once the editor has taken what came before, and waits for what it shows.
+// Types Ctrl-C, once the editor has taken what came before and its echo has been read, and
+// waits for what it shows. The echo is what `shown` holds before "^C": a signal key makes the
+// terminal throw away the output it has not handed over yet, so an echo still on its way
+// would never come.
 inline void interrupt(EditingSession& session, const std::string& shown)
 {
+    const std::size_t mark = shown.find("^C");
+    if (mark != 0 && mark != std::string::npos) {
+        session.child.readUntilContaining(shown.substr(0, mark));
+    }
     session.child.awaitBlockedIn(SYS_ppoll);
     session.child.send("\x03");
-    session.child.readUntilContaining(shown);
+    session.child.readUntilContaining(mark == std::string::npos ? shown : shown.substr(mark));
 }
 
 // Skips where the program was built without libedit.
