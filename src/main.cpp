@@ -23,7 +23,7 @@ int reportOutOfMemory()
     return 1;
 }
 
-int runPlain(FdOutBuf& outBuf)
+int runPlain(FdOutBuf& outBuf, Doubts doubts)
 {
     FdInBuf inBuf(STDIN_FILENO, &outBuf);
     if (!inBuf.ready()) {
@@ -31,21 +31,21 @@ int runPlain(FdOutBuf& outBuf)
     }
     std::ostream out(&outBuf);
     std::istream in(&inBuf);
-    const int status = runConsole(in, out, standardError());
+    const int status = runConsole(in, out, standardError(), doubts);
     return finishRun(status, outBuf, inBuf);
 }
 
 #if SYMTAB_LINE_EDITING
-int runEdited(FdOutBuf& outBuf)
+int runEdited(FdOutBuf& outBuf, Doubts doubts)
 {
     LineEditorInBuf inBuf(outBuf);
     if (!inBuf.ready()) {
-        return runPlain(outBuf);  // the terminal still works without an editor
+        return runPlain(outBuf, doubts);  // the terminal still works without an editor
     }
     std::ostream out(&outBuf);
     std::istream in(&inBuf);
     const auto completeFrom = [&inBuf](const SymbolTable* table) { inBuf.completeFrom(table); };
-    const int status = runConsole(in, out, standardError(), completeFrom);
+    const int status = runConsole(in, out, standardError(), doubts, completeFrom);
     // Before a stop signal ends the process. A terminal left in the editor's modes would
     // not echo what is typed next, so that is a failure too.
     const int terminalFailure = inBuf.restoreTerminal();
@@ -59,7 +59,7 @@ int runEdited(FdOutBuf& outBuf)
 }
 #endif
 
-int runOnStandardStreams()
+int runOnStandardStreams(Doubts doubts)
 {
     FdOutBuf outBuf(STDOUT_FILENO);
     if (!outBuf.ready()) {
@@ -67,10 +67,10 @@ int runOnStandardStreams()
     }
 #if SYMTAB_LINE_EDITING
     if (lineEditingWanted()) {
-        return runEdited(outBuf);
+        return runEdited(outBuf, doubts);
     }
 #endif
-    return runPlain(outBuf);
+    return runPlain(outBuf, doubts);
 }
 
 }  // namespace
@@ -78,11 +78,12 @@ int runOnStandardStreams()
 int main(int argc, char* argv[])
 {
     try {
-        if (const auto answered = answerOptions(argc, argv)) {
+        Doubts doubts = Doubts::warn;
+        if (const auto answered = answerOptions(argc, argv, doubts)) {
             return *answered;
         }
         installSignalHandlers();
-        return runOnStandardStreams();
+        return runOnStandardStreams(doubts);
     } catch (const std::bad_alloc&) {
         // Only start-up allocates outside the console, which handles its own shortages.
         return reportOutOfMemory();

@@ -36,6 +36,14 @@ void lookUp(const SymbolTable& st, std::ostream& out, std::string_view key)
     writeReport(out, "Found key ", key, " with value == ", *val);
 }
 
+// Ends the pending prompt line and then writes `message`, so that it stands on a line of its own.
+void reportOnItsOwnLine(std::ostream& out, std::ostream& err, std::string_view message)
+{
+    out.put('\n');
+    out.flush();
+    writeText(err, message);
+}
+
 // What a command leaves for the run: it goes on, goes on with a failure to report in its exit
 // status, or must end.
 enum class Outcome { carryOn, carryOnFailed, end };
@@ -44,10 +52,14 @@ enum class Outcome { carryOn, carryOnFailed, end };
 // not fit is only left out: the table is as it was, and like any interactive program the
 // console goes back to the loop, remembering the failure for its exit status.
 Outcome insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
-               std::string_view sval)
+               std::string_view sval, Doubts doubts)
 {
     ValueDoubt doubt = ValueDoubt::none;
     const std::int32_t val = parseValue(sval, doubt);
+    if (doubt != ValueDoubt::none && doubts == Doubts::fail) {
+        reportOnItsOwnLine(out, err, valueError(key, sval, doubt));
+        return Outcome::end;  // before the table is changed
+    }
     try {
         st.insertKeyVal(key, val);
     } catch (const std::bad_alloc&) {
@@ -67,7 +79,7 @@ Outcome insert(SymbolTable& st, std::ostream& out, std::ostream& err, std::strin
 }
 
 Outcome runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::string_view key,
-                   std::string_view sval)
+                   std::string_view sval, Doubts doubts)
 {
     if (sval == "x") {
         st.deleteKey(key);
@@ -77,15 +89,7 @@ Outcome runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::s
         lookUp(st, out, key);
         return Outcome::carryOn;
     }
-    return insert(st, out, err, key, sval);
-}
-
-// Ends the pending prompt line and then writes `message`, so that it stands on a line of its own.
-void reportOnItsOwnLine(std::ostream& out, std::ostream& err, std::string_view message)
-{
-    out.put('\n');
-    out.flush();
-    writeText(err, message);
+    return insert(st, out, err, key, sval, doubts);
 }
 
 // Tells the watcher, if any, about the table for as long as it lives.
@@ -117,7 +121,7 @@ bool isValuePrompt(std::string_view prompt)
     return prompt == valuePrompt;
 }
 
-int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
+int runConsole(std::istream& in, std::ostream& out, std::ostream& err, Doubts doubts,
                const std::function<void(const SymbolTable*)>& watch)
 {
     writeText(out, banner);
@@ -147,15 +151,17 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
                 if (stopRequested()) {
                     break;
                 }
+                const bool strict = doubts == Doubts::fail;
                 reportOnItsOwnLine(out, err,
-                                   "symtab: warning: key \"" + std::string(key.text) +
+                                   std::string(strict ? "symtab: error" : "symtab: warning") +
+                                       ": key \"" + std::string(key.text) +
                                        "\" has no value at the end of input: not carried out\n");
-                return failed ? 1 : 0;
+                return failed || strict ? 1 : 0;
             }
             if (stopRequested()) {
                 break;  // the value may have been cut short
             }
-            const Outcome outcome = runCommand(st, out, err, key.text, value.text);
+            const Outcome outcome = runCommand(st, out, err, key.text, value.text, doubts);
             if (outcome == Outcome::end) {
                 return 1;
             }

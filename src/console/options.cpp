@@ -1,4 +1,5 @@
-// Answers --help and --version, and rejects every other argument with a usage error.
+// Parses the command line with getopt_long: answers --help and --version, takes --strict,
+// and rejects every other argument with a usage error.
 #include "options.h"
 
 #include "fd_out_buf.h"
@@ -7,6 +8,7 @@
 #include "symtab_version.h"
 
 #include <algorithm>
+#include <getopt.h>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: symtab [-h | --help | --version]\n"
+    "Usage: symtab [-s | --strict] [-h | --help | --version]\n"
     "\n"
     "Keep a symbol table of text keys and 32-bit signed integers in memory for one\n"
     "run. Commands are read from standard input as pairs of whitespace-separated\n"
@@ -28,8 +30,10 @@ constexpr std::string_view usage =
     "After every command symtab reports what it did and lists the whole table on one\n"
     "line, newest entry first. Numbers beyond the 32-bit range saturate to its ends;\n"
     "such a value, or one that is not wholly a number, is warned about on standard\n"
-    "error. The run ends at end of input, with status 0, or 1 if an entry did not fit\n"
-    "in memory.\n"
+    "error, and so is a key left without a value at the end of input; with --strict\n"
+    "each is an error that ends the run before the command. The run ends at end of\n"
+    "input, with status 0, or 1 if an entry did not fit in memory or --strict found\n"
+    "an error.\n"
     "\n"
 #if SYMTAB_LINE_EDITING
     "At a terminal:\n"
@@ -65,9 +69,23 @@ constexpr std::string_view usage =
     "  printf 'pear 7\\npear ?\\n' | symtab\n"
     "\n"
     "Options:\n"
-    "  -h, --help   show this help and exit\n"
-    "  --version    show the version and exit\n"
-    "  --           end the options; symtab takes no other arguments\n";
+    "  -s, --strict   a doubtful value or a key without a value is an error (status 1)\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "  -              standard input, which is where commands come from anyway\n"
+    "  --             end the options; symtab takes no other arguments\n"
+    "Long options may be shortened to any prefix that names one option alone.\n";
+
+// The options as getopt_long takes them; short ones are the same letters, and --version's
+// value is a letter no short option has.
+constexpr char shortOptions[] = "hs";
+constexpr int versionOption = 'V';
+constexpr option longOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"strict", no_argument, nullptr, 's'},
+    {"version", no_argument, nullptr, versionOption},
+    {nullptr, 0, nullptr, 0},
+};
 
 int writeAndFinish(std::string_view text)
 {
@@ -105,32 +123,72 @@ std::string shellWord(std::string_view text)
     return quoted + "'";
 }
 
-std::optional<int> answerOptions(int argc, const char* const argv[])
+namespace {
+
+// The long options that `argument` (--name or --name=value) is a prefix of, for the message
+// of one that names more than one.
+std::string candidatesOf(std::string_view argument)
 {
-    std::string_view chosen;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const bool looksLikeOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
-        if (looksLikeOption && argument == "--") {
-            optionsEnded = true;
-        } else if (looksLikeOption && (argument == "--help" || argument == "-h")) {
-            chosen = chosen.empty() ? "--help" : chosen;
-        } else if (looksLikeOption && argument == "--version") {
-            chosen = chosen.empty() ? argument : chosen;
-        } else if (looksLikeOption) {
-            return usageError("unrecognized option", argument);
-        } else {
-            // Most likely a file of commands, which symtab reads from standard input.
-            return usageError("unexpected argument", argument,
-                              ": commands come from standard input, as in symtab < " +
-                                  shellWord(argument));
+    const std::string_view name = argument.substr(2, argument.find('=') - 2);
+    std::string candidates;
+    for (const option* o = longOptions; o->name != nullptr; ++o) {
+        if (std::string_view(o->name).starts_with(name)) {
+            candidates += std::string(candidates.empty() ? "" : ", ") + "--" + o->name;
         }
     }
-    if (chosen == "--help") {
+    return candidates;
+}
+
+// The usage error for the option getopt_long just refused. It has moved past a long option
+// then, and names the letter of a short one in `optopt` (and of a long one given a value).
+int badOption(char* const argv[])
+{
+    const std::string_view argument = argv[optind - 1];
+    const bool isLong = optopt == 0 ||
+                        (argument.starts_with("--") && argument.find('=') != std::string_view::npos);
+    if (!isLong) {
+        return usageError("unrecognized option", "-" + std::string(1, static_cast<char>(optopt)));
+    }
+    const std::string candidates = candidatesOf(argument);
+    if (candidates.find(',') != std::string::npos) {
+        return usageError("ambiguous option", argument, " (could be " + candidates + ")");
+    }
+    if (!candidates.empty() && argument.find('=') != std::string_view::npos) {
+        return usageError("unexpected value in option", argument);
+    }
+    return usageError("unrecognized option", argument);
+}
+
+}  // namespace
+
+std::optional<int> answerOptions(int argc, char* argv[], Doubts& doubts)
+{
+    char chosen = 0;  // the first of --help and --version decides
+    opterr = 0;       // the messages are this program's own, each one whole line
+    optind = 0;       // a fresh scan; as in GNU programs, options may follow operands
+    for (int c; (c = getopt_long(argc, argv, shortOptions, longOptions, nullptr)) != -1;) {
+        if (c == '?') {
+            return badOption(argv);
+        }
+        if (c == 's') {
+            doubts = Doubts::fail;
+        } else if (chosen == 0) {
+            chosen = static_cast<char>(c);
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        const std::string_view operand = argv[i];
+        if (operand != "-") {
+            // Most likely a file of commands, which symtab reads from standard input.
+            return usageError("unexpected argument", operand,
+                              ": commands come from standard input, as in symtab < " +
+                                  shellWord(operand));
+        }
+    }
+    if (chosen == 'h') {
         return writeAndFinish(usage);
     }
-    if (chosen == "--version") {
+    if (chosen == versionOption) {
         return writeAndFinish("symtab " + std::string(symtabVersion) + "\n");
     }
     return std::nullopt;

@@ -1,13 +1,16 @@
-// Command-line options: -h or --help, --version, and usage errors for anything else.
+// Command-line options: -s or --strict, -h or --help, --version, and usage errors for anything
+// else.
 #pragma once
+
+#include "console.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 // The exit status when the arguments were an option answered here or a usage error;
-// nothing when the interactive run should start.
-std::optional<int> answerOptions(int argc, const char* const argv[]);
+// nothing when the interactive run should start, with `doubts` as the options ask.
+std::optional<int> answerOptions(int argc, char* argv[], Doubts& doubts);
 
 // `text` as one word for a POSIX shell: as it is when it holds only characters no shell
 // treats specially, otherwise in single quotes.

@@ -28,6 +28,27 @@ std::string_view TokenReader::refilled()
     return {&lone, 1};
 }
 
+bool TokenReader::readFirst(Token& token)
+{
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    atStart = false;
+    const std::string_view first = ready();
+    const bool markCanStart = !first.empty() && !isTokenSpace(first.front());
+    if (!read(token)) {
+        return false;
+    }
+    if (!markCanStart || !token.text.starts_with(byteOrderMark)) {
+        return true;
+    }
+    if (token.text.data() == token.copy.data()) {
+        token.copy.erase(0, byteOrderMark.size());
+        token.text = token.copy;
+    } else {
+        token.text.remove_prefix(byteOrderMark.size());
+    }
+    return !token.text.empty() || read(token);  // the mark stood alone
+}
+
 bool TokenReader::readAcrossRefills(Token& token)
 {
     std::string_view bytes = ready();

@@ -31,8 +31,13 @@ public:
     // is valid until the next read, or for as long as it is held. A token that reaches the
     // end of the bytes read waits for the next of them; the byte after a token is only peeked
     // at, never waited past, so a token that ends a line never waits for the next line.
+    // A UTF-8 byte-order mark as the very first bytes of the input is skipped, as the mark a
+    // Windows editor puts before a script's text; anywhere else its bytes are token bytes.
     bool read(Token& token)
     {
+        if (atStart) [[unlikely]] {
+            return readFirst(token);
+        }
         if (held == &token) {
             held = nullptr;  // its text is about to be replaced
         }
@@ -54,6 +59,7 @@ public:
     void hold(Token& token) noexcept { held = &token; }
 
 private:
+    bool readFirst(Token& token);
     bool readAcrossRefills(Token& token);
 
     // The bytes ready to be scanned, refilled when there are none: empty at the end of input.
@@ -81,5 +87,6 @@ private:
     std::streambuf& in;
     InputBuf* const own;
     Token* held = nullptr;
+    bool atStart = true;  // nothing read yet
     char lone = 0;  // the byte lent by any other stream buffer
 };

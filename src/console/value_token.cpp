@@ -63,14 +63,29 @@ std::int32_t parseValue(std::string_view token, ValueDoubt& doubt)
     return parsed.value;
 }
 
+namespace {
+
+// What is doubtful about `token`, as the start of a message.
+std::string doubtAbout(std::string_view token, ValueDoubt doubt)
+{
+    const std::string_view why =
+        doubt == ValueDoubt::notANumber ? "\" is not a whole number" : "\" is beyond 32 bits";
+    return "value \"" + std::string(token) + std::string(why);
+}
+
+}  // namespace
+
 std::string valueWarning(std::string_view key, std::string_view token, std::int32_t stored,
                          ValueDoubt doubt)
 {
     if (doubt == ValueDoubt::none) {
         return {};
     }
-    const std::string_view why =
-        doubt == ValueDoubt::notANumber ? "\" is not a whole number" : "\" is beyond 32 bits";
-    return "symtab: warning: value \"" + std::string(token) + std::string(why) + ": " +
-           std::string(key) + " set to " + std::to_string(stored) + "\n";
+    return "symtab: warning: " + doubtAbout(token, doubt) + ": " + std::string(key) +
+           " set to " + std::to_string(stored) + "\n";
+}
+
+std::string valueError(std::string_view key, std::string_view token, ValueDoubt doubt)
+{
+    return "symtab: error: " + doubtAbout(token, doubt) + ": " + std::string(key) + " not set\n";
 }

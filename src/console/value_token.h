@@ -20,3 +20,7 @@ std::int32_t parseValue(std::string_view token, ValueDoubt& doubt);
 // leaves, as one line with its newline; empty when there is no doubt.
 std::string valueWarning(std::string_view key, std::string_view token, std::int32_t stored,
                          ValueDoubt doubt);
+
+// The error for a doubtful value `token` that was not stored under `key`, as one line with its
+// newline.
+std::string valueError(std::string_view key, std::string_view token, ValueDoubt doubt);

@@ -177,7 +177,66 @@ INSTANTIATE_TEST_SUITE_P(
         // A key left without a value at end of input is not carried out.
         Command{"a 1 b", prompts + "Inserting key:val a:1\na:1, \n" + prompts,
                 "symtab: warning: key \"b\" has no value at the end of input: not carried out\n"},
-        Command{"", "key? "}, Command{" \n\t", "key? "}));
+        Command{"", "key? "}, Command{" \n\t", "key? "},
+        // A byte-order mark as the very first bytes is skipped, alone or before a key;
+        // anywhere else, and a part of one, are key bytes.
+        Command{"\xEF\xBB\xBFpear 7 pear ?",
+                prompts + "Inserting key:val pear:7\npear:7, \n" + prompts +
+                    "Found key pear with value == 7\npear:7, \nkey? "},
+        Command{"\xEF\xBB\xBF\npear 7", prompts + "Inserting key:val pear:7\npear:7, \nkey? "},
+        Command{"\xEF\xBB\xBF", "key? "},
+        Command{" \xEF\xBB\xBFk 1",
+                prompts + "Inserting key:val \xEF\xBB\xBFk:1\n\xEF\xBB\xBFk:1, \nkey? "},
+        Command{"\xEF\xBB\xBF\xEF\xBB\xBFk 1",
+                prompts + "Inserting key:val \xEF\xBB\xBFk:1\n\xEF\xBB\xBFk:1, \nkey? "},
+        Command{"a 1 \xEF\xBB\xBF 2",
+                prompts + "Inserting key:val a:1\na:1, \n" + prompts +
+                    "Inserting key:val \xEF\xBB\xBF:2\n\xEF\xBB\xBF:2, a:1, \nkey? "},
+        Command{"\xEF\xBBk 1", prompts + "Inserting key:val \xEF\xBBk:1\n\xEF\xBBk:1, \nkey? "}));
+
+struct StrictRun {
+    std::string input;
+    std::string output;  // after the banner
+    std::string err;
+    int status;
+};
+
+void PrintTo(const StrictRun& r, std::ostream* out)
+{
+    *out << ::testing::PrintToString(r.input);
+}
+
+class StrictRunTest : public ::testing::TestWithParam<StrictRun> {};
+
+TEST_P(StrictRunTest, EndsAtTheFirstDoubtBeforeItsCommand)
+{
+    std::istringstream in(GetParam().input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runConsole(in, out, err, Doubts::fail);
+    EXPECT_EQ(out.str(), banner + GetParam().output);
+    EXPECT_EQ(err.str(), GetParam().err);
+    EXPECT_EQ(status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doubts, StrictRunTest,
+    ::testing::Values(
+        // Plain numbers, signs and leading zeros included, are no doubt.
+        StrictRun{"a -5 a +5 a 007 a ? a x",
+                  prompts + "Inserting key:val a:-5\na:-5, \n" + prompts +
+                      "Overwrote key a with value new value = 5\na:5, \n" + prompts +
+                      "Overwrote key a with value new value = 7\na:7, \n" + prompts +
+                      "Found key a with value == 7\na:7, \n" + prompts + "Delete key a:7\n\nkey? \n",
+                  "", 0},
+        // The doubtful command is not carried out, and nothing after it is read.
+        StrictRun{"a 1 b 12abc c 3", prompts + "Inserting key:val a:1\na:1, \n" + prompts + "\n",
+                  "symtab: error: value \"12abc\" is not a whole number: b not set\n", 1},
+        StrictRun{"a 1 a 4294967296 a ?", prompts + "Inserting key:val a:1\na:1, \n" + prompts + "\n",
+                  "symtab: error: value \"4294967296\" is beyond 32 bits: a not set\n", 1},
+        StrictRun{"a ??", prompts + "\n", "symtab: error: value \"??\" is not a whole number: a not set\n", 1},
+        StrictRun{"a 1 b", prompts + "Inserting key:val a:1\na:1, \n" + prompts + "\n",
+                  "symtab: error: key \"b\" has no value at the end of input: not carried out\n", 1}));
 
 // Hands out its text in the given pieces, one per refill, then fails as a broken device does.
 class FailingInput : public std::streambuf {

@@ -138,7 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Chunking{{"pear ", "   ", "\t7"}, {"pear", "7"}},
                       Chunking{{"a longer key than a word", "s\x01\xff ?"},
                                {"a", "longer", "key", "than", "a", "words\x01\xff", "?"}},
-                      Chunking{{"\0k\0 x"s}, {"\0k\0"s, "x"}}));
+                      Chunking{{"\0k\0 x"s}, {"\0k\0"s, "x"}},
+                      // A byte-order mark first is skipped wherever a refill cuts it, in place
+                      // or in a token put together; a second one, or one after a space, stays.
+                      Chunking{{"\xEF\xBB\xBFpear 7"}, {"pear", "7"}},
+                      Chunking{{"\xEF", "\xBB", "\xBF", "pear 7"}, {"pear", "7"}},
+                      Chunking{{"\xEF\xBB\xBFpe", "ar 7"}, {"pear", "7"}},
+                      Chunking{{"\xEF\xBB", "\xBF\n", "7"}, {"7"}},
+                      Chunking{{"\xEF\xBB\xBF", "\xEF\xBB\xBF 7"}, {"\xEF\xBB\xBF", "7"}},
+                      Chunking{{" ", "\xEF\xBB\xBFk"}, {"\xEF\xBB\xBFk"}}));
 
 struct Commands {
     std::vector<std::string> chunks;

@@ -190,9 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"FileNameWithSpaceAndQuote", {"my 'notes'"},
               "symtab: unexpected argument 'my 'notes'': commands come from standard input, as "
               "in symtab < 'my '\\''notes'\\'''\n"},
-        Usage{"LoneDash", {"-"},
-              "symtab: unexpected argument '-': commands come from standard input, as in "
-              "symtab < -\n"},
+        Usage{"UnknownShortOptionAmongKnownOnes", {"-sv"}, "symtab: unrecognized option '-v'\n"},
+        // Long options may be shortened to a prefix that names one of them alone: the empty
+        // one names them all.
+        Usage{"AmbiguousPrefix", {"--=x"},
+              "symtab: ambiguous option '--=x' (could be --help, --strict, --version)\n"},
+        Usage{"ValueForAnOptionThatTakesNone", {"--str=1"},
+              "symtab: unexpected value in option '--str=1'\n"},
+        Usage{"FileNameBesideALoneDash", {"-", "notes.txt"},
+              "symtab: unexpected argument 'notes.txt': commands come from standard input, as "
+              "in symtab < notes.txt\n"},
         Usage{"ArgumentAfterHelp", {"--help", "extra"},
               "symtab: unexpected argument 'extra': commands come from standard input, as in "
               "symtab < extra\n"},
@@ -206,8 +213,10 @@ TEST(SessionCommandLine, HelpDescribesTheCommandsAndExitsZero)
 {
     for (const char* option : {"--help", "-h"}) {
         const Finished run = runProgram("", {option});
-        EXPECT_TRUE(run.out.starts_with("Usage: symtab [-h | --help | --version]\n")) << run.out;
-        for (const char* part : {"KEY NUMBER", "KEY x", "KEY ?", "end of input", "Example:"}) {
+        EXPECT_TRUE(run.out.starts_with("Usage: symtab [-s | --strict] [-h | --help | --version]\n"))
+            << run.out;
+        for (const char* part :
+             {"KEY NUMBER", "KEY x", "KEY ?", "end of input", "--strict", "Example:"}) {
             EXPECT_NE(run.out.find(part), std::string::npos) << option << ": " << part;
         }
         EXPECT_EQ(run.err, "") << option;
@@ -217,9 +226,14 @@ TEST(SessionCommandLine, HelpDescribesTheCommandsAndExitsZero)
 
 TEST(SessionCommandLine, VersionComesFromTheProject)
 {
-    const Finished run = runProgram("", {"--version"});
-    EXPECT_EQ(run.out, "symtab " SYMTAB_PROJECT_VERSION "\n");
-    EXPECT_TRUE(run.exitedWith(0));
+    // Any prefix that names one long option alone will do, as in GNU programs.
+    for (const char* option : {"--version", "--vers", "--v"}) {
+        const Finished run = runProgram("", {option});
+        EXPECT_EQ(run.out, "symtab " SYMTAB_PROJECT_VERSION "\n") << option;
+        EXPECT_TRUE(run.exitedWith(0)) << option;
+    }
+    const Finished help = runProgram("", {"--he"});
+    EXPECT_TRUE(help.out.starts_with("Usage: symtab")) << help.out;
 }
 
 TEST(SessionCommandLine, OfTwoOptionsTheFirstDecides)
@@ -232,12 +246,35 @@ TEST(SessionCommandLine, OfTwoOptionsTheFirstDecides)
     EXPECT_TRUE(helpFirst.exitedWith(0));
 }
 
-TEST(SessionCommandLine, DoubleDashAloneStartsTheUsualRun)
+TEST(SessionCommandLine, DoubleDashOrALoneDashStartsTheUsualRun)
 {
-    const Finished run = runProgram("a 1", {"--"});
-    EXPECT_EQ(run.out, banner + keyPrompt + valPrompt + "Inserting key:val a:1\na:1, \n" +
-                           keyPrompt + "\n");
-    EXPECT_TRUE(run.exitedWith(0));
+    // A lone dash names standard input, where commands come from anyway.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--"}, {"-"}, {"--", "-"}}) {
+        const Finished run = runProgram("a 1", args);
+        EXPECT_EQ(run.out, banner + keyPrompt + valPrompt + "Inserting key:val a:1\na:1, \n" +
+                               keyPrompt + "\n")
+            << args.back();
+        EXPECT_TRUE(run.exitedWith(0)) << args.back();
+    }
+}
+
+TEST(SessionCommandLine, StrictEndsTheRunAtTheFirstDoubtWithStatusOne)
+{
+    // Standard output as far as the doubtful command, which is not carried out; the error on
+    // standard error after it, on a line of its own.
+    for (const char* option : {"--strict", "-s", "--st"}) {
+        const Finished run = runShell(std::string("exec \"$SYMTAB\" ") + option + " 2>&1",
+                                      "pear 7\npear ??\npear ?\n");
+        EXPECT_EQ(run.out, banner + keyPrompt + valPrompt + "Inserting key:val pear:7\npear:7, \n" +
+                               keyPrompt + valPrompt +
+                               "\nsymtab: error: value \"??\" is not a whole number: pear not set\n")
+            << option;
+        EXPECT_TRUE(run.exitedWith(1)) << option << ": " << run.waitStatus;
+    }
+    const Finished clean = runProgram("pear 7\npear ?\n", {"--strict"});
+    EXPECT_EQ(clean.err, "");
+    EXPECT_TRUE(clean.exitedWith(0)) << clean.waitStatus;
 }
 
 }  // namespace
