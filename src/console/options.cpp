@@ -147,11 +147,15 @@ int badOption(char* const argv[])
     const bool isLong = optopt == 0 ||
                         (argument.starts_with("--") && argument.find('=') != std::string_view::npos);
     if (!isLong) {
-        return usageError("unrecognized option", "-" + std::string(1, static_cast<char>(optopt)));
+        const char letter[] = {'-', static_cast<char>(optopt)};
+        return usageError("unrecognized option", {letter, sizeof letter});
     }
     const std::string candidates = candidatesOf(argument);
     if (candidates.find(',') != std::string::npos) {
-        return usageError("ambiguous option", argument, " (could be " + candidates + ")");
+        std::string hint = " (could be ";
+        hint += candidates;
+        hint += ')';
+        return usageError("ambiguous option", argument, hint);
     }
     if (!candidates.empty() && argument.find('=') != std::string_view::npos) {
         return usageError("unexpected value in option", argument);

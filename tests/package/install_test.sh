@@ -107,8 +107,8 @@ grep -q '__stack_chk_fail' <<<"$symbols" || fail "no stack protector"
 grep -Eq '__[a-z]+_chk' <<<"$(grep -v __stack_chk_fail <<<"$symbols")" || fail "no fortified functions"
 
 if command -v lintian >/dev/null; then
-    # Every tag counts, information ones and pedantic ones included.
-    tags=$(lintian --info --pedantic "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+    # Every tag counts, information ones (shown only with --display-info) and pedantic ones.
+    tags=$(lintian --display-info --pedantic "$deb" 2>&1 | grep -v '^running with root privileges' || true)
     [ -z "$tags" ] || fail "lintian: $tags"
 fi
 
