@@ -31,11 +31,14 @@ bool isSeparator(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The input's tokens; a byte-order mark as its very first bytes is no part of them.
 std::vector<std::string> splitTokens(const std::string& input)
 {
     std::vector<std::string> tokens;
     std::string current;
-    for (char c : input) {
+    const std::string_view mark = "\xEF\xBB\xBF";
+    const std::size_t from = std::string_view(input).starts_with(mark) ? mark.size() : 0;
+    for (char c : std::string_view(input).substr(from)) {
         if (!isSeparator(c)) {
             current += c;
         } else if (!current.empty()) {
