@@ -61,7 +61,7 @@ int runEdited(FdOutBuf& outBuf, Doubts doubts)
 
 int runOnStandardStreams(Doubts doubts)
 {
-    FdOutBuf outBuf(STDOUT_FILENO);
+    FdOutBuf outBuf(STDOUT_FILENO, FdOutBuf::capacityFor(STDOUT_FILENO));
     if (!outBuf.ready()) {
         return reportOutOfMemory();
     }

@@ -7,13 +7,46 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 FdOutBuf::FdOutBuf(int fd_, std::size_t capacity)
     : fd(fd_), buffer(capacity)
 {
-    setp(buffer.data(), buffer.data() + buffer.size());
+    struct stat status {};
+    if (ready() && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        // Output after an echo in the same redirection starts where it left the file, and
+        // output appended starts at the file's end.
+        const int flags = ::fcntl(fd, F_GETFL);
+        const off_t at = flags >= 0 && (flags & O_APPEND) != 0 ? status.st_size
+                                                                : ::lseek(fd, 0, SEEK_CUR);
+        aligned = at >= 0;
+        position = aligned ? static_cast<std::size_t>(at) % buffer.size() : 0;
+    }
+    restart();
+}
+
+std::size_t FdOutBuf::capacityFor(int fd) noexcept
+{
+    constexpr int deepPipe = 1024 * 1024;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        return defaultCapacity;
+    }
+    // A larger buffer into a pipe of the default depth would make the reader wait longer for
+    // each piece, so the two go together; a refused request (the unprivileged limit) keeps both.
+    if (::fcntl(fd, F_GETPIPE_SZ) < deepPipe && ::fcntl(fd, F_SETPIPE_SZ, deepPipe) < deepPipe) {
+        return defaultCapacity;
+    }
+    return 4 * defaultCapacity;
+}
+
+void FdOutBuf::restart() noexcept
+{
+    const std::size_t room = aligned ? buffer.size() - position : buffer.size();
+    setp(buffer.data(), buffer.data() + room);
 }
 
 FdOutBuf::~FdOutBuf()
@@ -27,14 +60,39 @@ bool FdOutBuf::writeAll(const char* data, std::size_t size)
         return false;
     }
     failure = writeFully(fd, {data, size});
+    if (aligned) {
+        position = (position + size) % buffer.size();
+    }
     return failure == 0;
 }
 
 bool FdOutBuf::drain()
 {
     const auto pending = static_cast<std::size_t>(pptr() - pbase());
-    setp(buffer.data(), buffer.data() + buffer.size());
-    return writeAll(buffer.data(), pending);
+    const bool written = writeAll(buffer.data(), pending);
+    restart();
+    return written;
+}
+
+// What is pending and as much of `data` as ends on the last boundary within them, in one call;
+// the rest, less than a buffer, is staged.
+bool FdOutBuf::writeAligned(const char* data, std::size_t size)
+{
+    const auto pending = static_cast<std::size_t>(pptr() - pbase());
+    const std::size_t total = pending + size;
+    const std::size_t through = total - (position + total) % buffer.size();
+    const std::size_t direct = through - pending;
+    if (failure == 0) {
+        failure = writeFully(fd, {pbase(), pending}, {data, direct});
+    }
+    position = 0;
+    restart();
+    if (failure != 0) {
+        return false;
+    }
+    std::memcpy(pptr(), data + direct, size - direct);
+    pbump(static_cast<int>(size - direct));
+    return true;
 }
 
 FdOutBuf::int_type FdOutBuf::overflow(int_type ch)
@@ -59,6 +117,9 @@ std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
         pbump(static_cast<int>(size));
         return count;
     }
+    if (aligned) {
+        return writeAligned(data, size) ? count : 0;
+    }
     // The buffer is filled up first and written whole, so that every write is of a full
     // buffer or more: a reader at the other end of a pipe is not woken for a few bytes.
     std::memcpy(pptr(), data, room);
@@ -80,8 +141,8 @@ std::string FdOutBuf::takeUnfinishedLine()
     const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
     const std::size_t lineEnd = pending.rfind('\n') + 1;  // 0 when there is no newline
     std::string unfinished(pending.substr(lineEnd));
-    setp(buffer.data(), buffer.data() + buffer.size());
     writeAll(pending.data(), lineEnd);
+    restart();
     return unfinished;
 }
 

@@ -8,10 +8,20 @@
 #include <streambuf>
 #include <string>
 
+// On a regular file every write but the flush before a read ends on a multiple of the
+// capacity in the file, counted from where the file stood (the kernel's page cache takes
+// writes whole that way), and a piece too big to stage goes out with what is pending in one
+// call, without a copy. Other sinks get every full buffer as it fills.
 class FdOutBuf : public std::streambuf {
 public:
-    explicit FdOutBuf(int fd, std::size_t capacity = 64 * 1024);
+    static constexpr std::size_t defaultCapacity = 64 * 1024;
+
+    explicit FdOutBuf(int fd, std::size_t capacity = defaultCapacity);
     ~FdOutBuf() override;
+
+    // The capacity that suits `fd`: four times the default for a pipe that is, or can be made,
+    // 1 MiB deep, which it makes it, never making a deeper one shallower; otherwise the default.
+    static std::size_t capacityFor(int fd) noexcept;
 
     FdOutBuf(const FdOutBuf&) = delete;
     FdOutBuf& operator=(const FdOutBuf&) = delete;
@@ -37,8 +47,12 @@ protected:
 private:
     bool drain();
     bool writeAll(const char* data, std::size_t size);
+    bool writeAligned(const char* data, std::size_t size);
+    void restart() noexcept;
 
     int fd;
     int failure = 0;
     Storage buffer;
+    bool aligned = false;        // a regular file
+    std::size_t position = 0;    // where the next write lands in it, as a multiple's remainder
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <streambuf>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +64,34 @@ int writeFully(int fd, std::string_view bytes) noexcept
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return 0;
+}
+
+int writeFully(int fd, std::string_view first, std::string_view second) noexcept
+{
+    while (!first.empty()) {
+        // writev() takes its pieces as mutable, but only reads them.
+        iovec pieces[] = {{const_cast<char*>(first.data()), first.size()},
+                          {const_cast<char*>(second.data()), second.size()}};
+        const ssize_t written = ::writev(fd, pieces, 2);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            waitToWrite(fd);
+            continue;
+        }
+        if (written <= 0) {
+            return written < 0 ? errno : EIO;
+        }
+        const auto done = static_cast<std::size_t>(written);
+        if (done < first.size()) {
+            first.remove_prefix(done);
+            continue;
+        }
+        second.remove_prefix(done - first.size());
+        first = {};
+    }
+    return writeFully(fd, second);
 }
 
 std::ostream& standardOutput()

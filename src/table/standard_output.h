@@ -11,6 +11,9 @@
 // program. Returns 0, or the errno of the failure (EIO for a write that wrote nothing).
 int writeFully(int fd, std::string_view bytes) noexcept;
 
+// The same for `first` and then `second`, handed over together in one call where they fit.
+int writeFully(int fd, std::string_view first, std::string_view second) noexcept;
+
 // Where a table's report lines go when its owner names no other stream.
 std::ostream& standardOutput();
 // Where messages go: each piece is one write, so a message written whole is one line at once.
