@@ -26,6 +26,10 @@
 //   SYMTAB_FAULT_NEW_AFTER_RAW=N     the Nth operator new after standard input's modes were
 //                                    set with ICANON off throws std::bad_alloc, as when memory
 //                                    runs out once the editor has taken the terminal over
+//   SYMTAB_FAULT_LOG_OUTPUT=PATH     no fault: each write() or writev() to standard output
+//                                    appends to PATH where the output stands after it (its
+//                                    offset in a file), and each read() of standard input the
+//                                    line "read", so that a test can see where writes end
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -34,7 +38,10 @@
 #include <dlfcn.h>
 #include <new>
 #include <poll.h>
+#include <fcntl.h>
+#include <string>
 #include <string_view>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,12 +77,41 @@ std::atomic<long> newsAfterRaw{0};
 std::atomic<bool> rawModesSet{false};
 std::atomic<long> modeWrites{0};
 
+// Appends `line` to the output log, when one is asked for.
+void logOutput(const std::string& line)
+{
+    static const auto realWrite = next<ssize_t (*)(int, const void*, size_t)>("write");
+    static const int log = [] {
+        const char* path = std::getenv("SYMTAB_FAULT_LOG_OUTPUT");
+        return path == nullptr ? -1 : ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    }();
+    if (log >= 0) {
+        realWrite(log, line.data(), line.size());
+    }
+}
+
+void logWriteEnd(int fd, ssize_t written)
+{
+    if (fd == STDOUT_FILENO && written > 0) {
+        logOutput(std::to_string(::lseek(fd, 0, SEEK_CUR)) + "\n");
+    }
+}
+
 }  // namespace
+
+extern "C" ssize_t writev(int fd, const struct iovec* pieces, int count)
+{
+    static const auto real = next<ssize_t (*)(int, const struct iovec*, int)>("writev");
+    const ssize_t written = real(fd, pieces, count);
+    logWriteEnd(fd, written);
+    return written;
+}
 
 extern "C" ssize_t read(int fd, void* data, size_t size)
 {
     static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
     if (fd == STDIN_FILENO) {
+        logOutput("read\n");
         if (isChosenCall(readWaits, "SYMTAB_FAULT_SIGNAL_AT_WAIT")) {
             raise(SIGINT);
         }
@@ -187,6 +223,7 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
     const char* mode = std::getenv("SYMTAB_FAULT_WRITE");
     if (fd != STDOUT_FILENO || mode == nullptr || !isChosenCall(writes, "SYMTAB_FAULT_WRITE")) {
         const ssize_t written = real(fd, data, size);
+        logWriteEnd(fd, written);
         constexpr std::string_view pasteOff = "\x1b[?2004l";
         if (fd == STDOUT_FILENO && written == static_cast<ssize_t>(pasteOff.size()) &&
             std::string_view(static_cast<const char*>(data), size) == pasteOff &&

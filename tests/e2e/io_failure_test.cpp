@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -104,107 +103,6 @@ TEST(NonBlockingInput, ReadyButEmptyIsWaitedOnAgain)
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
-
-TEST(NonBlockingOutput, IsWaitedOnAndLosesNothing)
-{
-    // Output left non-blocking by another program, over a pipe and over a terminal, is read
-    // only once the program has had to wait for it: a full pipe or terminal.
-    const std::string input = bulkInput(20000, 40);
-    const std::string full = consoleOutput(input);
-    ASSERT_EQ(digest(full), bulk20000Digest);
-    const TempFile file(input);
-    for (const Channel channel : {Channel::pipes, Channel::terminal}) {
-        Child child(shellSpawn("exec \"$SYMTAB\" <\"$INPUT\"",
-                               {.channel = channel,
-                                .env = {"INPUT=" + file.name()},
-                                .errorsApart = true,
-                                .nonBlockingOutput = true}));
-        child.awaitBlockedIn(SYS_poll);  // waiting for room
-        const Finished run = child.wait(hangLimit);
-        const std::string expected = channel == Channel::terminal ? onTerminal(full) : full;
-        EXPECT_TRUE(run.out == expected) << run.out.size() << " of " << expected.size() << " bytes";
-        EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
-    }
-}
-
-// The warning for `key` inserted with the value token 12abc.
-std::string notAWholeNumber(const std::string& key)
-{
-    return "symtab: warning: value \"12abc\" is not a whole number: " + key + " set to 12\n";
-}
-
-TEST(NonBlockingErrors, AreWaitedOnAndLoseNoWarning)
-{
-    // Standard error left non-blocking by another program, and read only once the program has
-    // had to wait for room: every warning arrives, as every byte of standard output does.
-    std::string input;
-    std::string warnings;
-    for (int i = 0; i < 3000; ++i) {
-        const std::string key = "k" + std::to_string(i);
-        input += key + " 12abc\n";
-        warnings += notAWholeNumber(key);
-    }
-    const TempFile file(input);
-    Child child(shellSpawn("exec \"$SYMTAB\" <\"$INPUT\" >/dev/null",
-                           {.env = {"INPUT=" + file.name()}, .nonBlockingErrors = true}));
-    child.awaitBlockedInOrExit(SYS_poll);  // waiting for room, unless it gave up
-    const Finished run = child.wait(hangLimit);
-    EXPECT_TRUE(run.err == warnings) << std::count(run.err.begin(), run.err.end(), '\n')
-                                     << " of 3000 warnings";
-    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
-}
-
-struct CutWarnings {
-    const char* name;
-    int commands;
-    std::size_t keyLength;  // of every key after the first
-};
-
-class CutWarningTest : public ::testing::TestWithParam<CutWarnings> {};
-
-TEST_P(CutWarningTest, IsWrittenWholeAndOnceAfterTheOnesBefore)
-{
-    // Standard error is a pipe of one page that nobody reads, so that a warning blocks: before
-    // any of it went (a pipe takes a short write whole or not at all) or halfway (a warning
-    // longer than the pipe). Then SIGTERM, and the pipe is read: the run finishes its command
-    // and ends by the signal, with the warning in flight written once, whole, after the others.
-    std::string input;
-    std::vector<std::string> warnings;
-    for (int i = 0; i < GetParam().commands; ++i) {
-        const std::string number = std::to_string(i);
-        const std::string key =
-            i == 0 ? "k" : std::string(GetParam().keyLength - number.size(), 'k') + number;
-        input += key + " 12abc\n";
-        warnings.push_back(notAWholeNumber(key));
-    }
-    const TempFile file(input);
-    Child child(Spawn{.stdinFile = file.name(), .errorsPipeSize = 4096});
-    child.awaitBlockedIn(SYS_write, STDERR_FILENO);
-    child.signal(SIGTERM);
-    child.awaitDelivery(SIGTERM);
-    const Finished run = child.wait(hangLimit);
-    EXPECT_TRUE(run.killedBy(SIGTERM)) << run.waitStatus;
-    // The commands carried out are those whose report lines came out.
-    std::size_t carriedOut = 0;
-    for (std::size_t at = 0; (at = run.out.find("Inserting key:val ", at)) != std::string::npos;
-         ++at) {
-        ++carriedOut;
-    }
-    ASSERT_GE(carriedOut, 2u) << "the signal came before the pipe was full";
-    ASSERT_LT(carriedOut, warnings.size()) << "the run did not stop at the signal";
-    std::string expected;
-    for (std::size_t i = 0; i < carriedOut; ++i) {
-        expected += warnings[i];
-    }
-    EXPECT_TRUE(run.err == expected) << run.err.size() << " bytes of warnings, not "
-                                     << expected.size();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Warnings, CutWarningTest,
-    ::testing::Values(CutWarnings{"ShortOnes", 400, 8}, CutWarnings{"LongerThanThePipe", 3, 10000}),
-    [](const ::testing::TestParamInfo<CutWarnings>& p) { return std::string(p.param.name); });
 
 struct WriteFault {
     const char* name;

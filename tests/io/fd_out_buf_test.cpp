@@ -51,11 +51,12 @@ TEST_P(AlignedFileTest, EveryWriteButAFlushEndsOnABoundaryAndNoByteMoves)
         std::size_t flushedAt = expected.size();  // where the last write that may stop short ended
         // Pieces of every size up to and past a few buffers, so that each meets the boundary at
         // every offset; now and then a flush, as before a read, which writes what is pending.
-        for (std::size_t step = 0; step < 300; ++step) {
+        for (std::size_t step = 0; step < 1000; ++step) {
             const std::string piece(step % 53, static_cast<char>('a' + step % 26));
             ASSERT_EQ(out.sputn(piece.data(), static_cast<std::streamsize>(piece.size())),
                       static_cast<std::streamsize>(piece.size()));
-            expected += piece;
+            ASSERT_EQ(out.sputc('\n'), '\n');  // a line's end is put alone
+            expected += piece + '\n';
             const std::size_t now = fileSize(file);
             if (now != flushedAt) {
                 ASSERT_EQ(now % capacity, 0U) << "piece " << step << " of " << piece.size();
