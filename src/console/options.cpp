@@ -105,26 +105,6 @@ int usageError(std::string_view complaint, std::string_view argument, std::strin
     return 2;
 }
 
-}  // namespace
-
-std::string shellWord(std::string_view text)
-{
-    const auto plain = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
-    };
-    if (!text.empty() && std::all_of(text.begin(), text.end(), plain)) {
-        return std::string(text);
-    }
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-namespace {
-
 // The long options that `argument` (--name or --name=value) is a prefix of, for the message
 // of one that names more than one.
 std::string candidatesOf(std::string_view argument)
@@ -164,6 +144,22 @@ int badOption(char* const argv[])
 }
 
 }  // namespace
+
+std::string shellWord(std::string_view text)
+{
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+    };
+    if (!text.empty() && std::all_of(text.begin(), text.end(), plain)) {
+        return std::string(text);
+    }
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
 
 std::optional<int> answerOptions(int argc, char* argv[], Doubts& doubts)
 {
