@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <string_view>
 #include <unistd.h>
@@ -66,6 +67,25 @@ void writeControl(std::string_view sequence, WhenBlocked whenBlocked = WhenBlock
     fcntl(STDOUT_FILENO, F_SETFL, status);
 }
 
+// A signal key (Ctrl-C, Ctrl-Z, Ctrl-\) makes the terminal throw away the output it has not
+// handed over yet, paste off among it. A poll runs the terminal's handling of the keys typed
+// so far, so that their signals, and the flushes that come with them, happen now; the result
+// tells which of those signals are pending, held back as they are while a way out runs.
+int signalKeysTaken() noexcept
+{
+    pollfd typed{STDIN_FILENO, POLLIN, 0};
+    poll(&typed, 1, 0);
+    sigset_t pending;
+    sigpending(&pending);
+    int taken = 0;
+    int bit = 1;
+    for (const int signalNumber : {SIGINT, SIGQUIT, SIGTSTP}) {
+        taken |= sigismember(&pending, signalNumber) == 1 ? bit : 0;
+        bit <<= 1;
+    }
+    return taken;
+}
+
 // The modes as found, and paste marks off: the errno of a failure to set the modes, or 0.
 int restoreModes(WhenBlocked whenBlocked) noexcept
 {
@@ -73,6 +93,7 @@ int restoreModes(WhenBlocked whenBlocked) noexcept
         return 0;  // nothing was changed, and a zeroed set of modes is no one's
     }
     const int savedErrno = errno;
+    const int keysBefore = signalKeysTaken();  // keys typed before the way out flush first
     int failure = 0;
     while (tcsetattr(STDIN_FILENO, TCSANOW, &originalModes) != 0) {
         if (errno != EINTR) {
@@ -82,6 +103,9 @@ int restoreModes(WhenBlocked whenBlocked) noexcept
     }
     if (pasteMarked != 0) {
         writeControl(pasteOff, whenBlocked);
+        if (signalKeysTaken() != keysBefore) {
+            writeControl(pasteOff, whenBlocked);  // a key typed meanwhile may have flushed it
+        }
     }
     errno = savedErrno;
     return failure;

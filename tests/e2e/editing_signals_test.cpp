@@ -97,17 +97,20 @@ TEST_F(SessionSignals, ACtrlZOnTheWayOutWaitsForTheEnd)
 {
     // Under a shell's job control, Ctrl-Z (as SIGTSTP) arrives just after the way out has
     // turned paste off: the suspension must not run in the middle of it and turn paste on
-    // again. Each way out: a deadly signal, a stop signal, the end of input. Where the run
-    // stops, fg lets it end, as a person would type it.
+    // again. Or it arrives while paste off is on its way, and the terminal throws paste off
+    // away: the way out must send it again. Each way out: a deadly signal, a stop signal, the
+    // end of input. Where the run stops, fg lets it end, as a person would type it.
     struct Way {
         const char* name;
         int signalNumber;  // 0: Ctrl-D typed
         int status;        // as the shell gives it
     };
+    for (const char* fault : {"SYMTAB_FAULT_STOP_AFTER_PASTE_OFF=1",
+                              "SYMTAB_FAULT_FLUSH_PASTE_OFF=1"})
     for (const Way& way : {Way{"SIGUSR1", SIGUSR1, 128 + SIGUSR1},
                            Way{"SIGTERM", SIGTERM, 128 + SIGTERM}, Way{"Ctrl-D", 0, 0}}) {
-        SCOPED_TRACE(way.name);
-        JobShell job(0, 24, withFaults({"SYMTAB_FAULT_STOP_AFTER_PASTE_OFF=1"}));
+        SCOPED_TRACE(std::string(way.name) + ", " + fault);
+        JobShell job(0, 24, withFaults({fault}));
         Child& shell = job.shell;
         if (way.signalNumber != 0) {
             job.typeSeen("pe");

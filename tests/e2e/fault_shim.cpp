@@ -23,6 +23,10 @@
 //   SYMTAB_FAULT_STOP_AFTER_PASTE_OFF=1  SIGTSTP is raised once bracketed paste has been
 //                                    turned off on standard output, as when Ctrl-Z is typed
 //                                    while the program is on its way out
+//   SYMTAB_FAULT_FLUSH_PASTE_OFF=1   the first write of bracketed paste off to standard output
+//                                    is thrown away, and SIGTSTP raised, as when Ctrl-Z is
+//                                    typed while it is on its way to the terminal, which then
+//                                    discards the output it has not handed over yet
 //   SYMTAB_FAULT_NEW_AFTER_RAW=N     the Nth operator new after standard input's modes were
 //                                    set with ICANON off throws std::bad_alloc, as when memory
 //                                    runs out once the editor has taken the terminal over
@@ -221,12 +225,18 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
 {
     static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
     const char* mode = std::getenv("SYMTAB_FAULT_WRITE");
+    constexpr std::string_view pasteOff = "\x1b[?2004l";
+    const bool isPasteOff = fd == STDOUT_FILENO &&
+                            std::string_view(static_cast<const char*>(data), size) == pasteOff;
+    static std::atomic<bool> pasteOffFlushed{false};
+    if (isPasteOff && setting("SYMTAB_FAULT_FLUSH_PASTE_OFF") == 1 && !pasteOffFlushed.exchange(true)) {
+        raise(SIGTSTP);
+        return static_cast<ssize_t>(size);
+    }
     if (fd != STDOUT_FILENO || mode == nullptr || !isChosenCall(writes, "SYMTAB_FAULT_WRITE")) {
         const ssize_t written = real(fd, data, size);
         logWriteEnd(fd, written);
-        constexpr std::string_view pasteOff = "\x1b[?2004l";
-        if (fd == STDOUT_FILENO && written == static_cast<ssize_t>(pasteOff.size()) &&
-            std::string_view(static_cast<const char*>(data), size) == pasteOff &&
+        if (isPasteOff && written == static_cast<ssize_t>(pasteOff.size()) &&
             setting("SYMTAB_FAULT_STOP_AFTER_PASTE_OFF") == 1) {
             raise(SIGTSTP);
         }
