@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -35,8 +34,8 @@ std::size_t FdOutBuf::capacityFor(int fd) noexcept
     if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
         return defaultCapacity;
     }
-    // A larger buffer into a pipe of the default depth would make the reader wait longer for
-    // each piece, so the two go together; a refused request (the unprivileged limit) keeps both.
+    // A larger buffer into a pipe of the default depth made churn twice as slow, so the two go
+    // together; a refused request (the unprivileged limit) keeps both as they were.
     if (::fcntl(fd, F_GETPIPE_SZ) < deepPipe && ::fcntl(fd, F_SETPIPE_SZ, deepPipe) < deepPipe) {
         return defaultCapacity;
     }
