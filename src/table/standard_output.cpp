@@ -1,4 +1,4 @@
-// Unbuffered streams on file descriptors 1 and 2.
+// Whole writes to a descriptor, and unbuffered streams on descriptors 1 and 2.
 #include "standard_output.h"
 
 #include <cerrno>

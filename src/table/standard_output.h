@@ -1,6 +1,6 @@
-// Standard output and standard error as streams that hand every piece to the system at once,
-// made at their first use: a program that never asks for them starts without them, and
-// without the set-up of the standard library's own standard streams.
+// The one way bytes reach a descriptor, and standard output and standard error as streams
+// that hand every piece to it at once, made at their first use: a program that never asks for
+// them starts without them, and without the set-up of the standard library's own streams.
 #pragma once
 
 #include <ostream>
