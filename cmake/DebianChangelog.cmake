@@ -56,9 +56,10 @@ function(append_wrapped var lead text)
     set(${var} "${result}" PARENT_SCOPE)
 endfunction()
 
-# CMake's lists split at ';' and keep what '[' and ']' enclose together, so those stand as
-# placeholders until the end.
+# CMake's lists split at ';', keep what '[' and ']' enclose together, and take a backslash
+# as an escape, so those stand as placeholders until the end.
 file(READ "${IN}" content)
+string(REPLACE "\\" "@BS@" content "${content}")
 string(REPLACE ";" "@SC@" content "${content}")
 string(REPLACE "[" "@LB@" content "${content}")
 string(REPLACE "]" "@RB@" content "${content}")
@@ -132,4 +133,5 @@ string(REGEX REPLACE "\n+$" "\n" changelog "${changelog}")
 string(REPLACE "@SC@" ";" changelog "${changelog}")
 string(REPLACE "@LB@" "[" changelog "${changelog}")
 string(REPLACE "@RB@" "]" changelog "${changelog}")
+string(REPLACE "@BS@" "\\" changelog "${changelog}")
 file(WRITE "${OUT}" "${changelog}")

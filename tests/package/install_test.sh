@@ -76,6 +76,13 @@ MANWIDTH=80 man -l "$unpacked/share/man/man1/symtab.1.gz" 2>/dev/null | grep -q 
     fail "the packaged man page does not render"
 zcat "$unpacked/share/doc/symtab/changelog.gz" | head -1 | grep -q "^symtab (${version#symtab }) " ||
     fail "the packaged changelog does not start at $version"
+# Characters that CMake's lists take apart on the way arrive as written in CHANGELOG.md.
+released=$(sed -n '/^## \[[0-9]/,$p' "$source/CHANGELOG.md")
+packaged=$(zcat "$unpacked/share/doc/symtab/changelog.gz" | grep -v '^symtab (')  # the entries' own
+for char in ';' '\\'; do
+    [ "$(grep -o "$char" <<<"$released" | wc -l)" = "$(grep -o "$char" <<<"$packaged" | wc -l)" ] ||
+        fail "the packaged changelog does not have every $char of CHANGELOG.md"
+done
 # Stripped in the package, while the build tree keeps its symbols for debugging.
 file "$unpacked/bin/symtab" | grep -q ', stripped' || fail "the packaged program is not stripped"
 file "$scratch/release/symtab" | grep -q 'not stripped' || fail "the build tree's program is stripped"
