@@ -6,6 +6,7 @@
 #include <streambuf>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -49,8 +50,20 @@ private:
 
 int writeFully(int fd, std::string_view bytes) noexcept
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    return writeFully(fd, bytes, {});
+}
+
+int writeFully(int fd, std::string_view first, std::string_view second) noexcept
+{
+    while (!first.empty() || !second.empty()) {
+        if (first.empty()) {
+            std::swap(first, second);
+        }
+        // writev() takes its pieces as mutable, but only reads them.
+        iovec pieces[] = {{const_cast<char*>(first.data()), first.size()},
+                          {const_cast<char*>(second.data()), second.size()}};
+        const ssize_t written = second.empty() ? ::write(fd, first.data(), first.size())
+                                               : ::writev(fd, pieces, 2);
         if (written < 0 && errno == EINTR) {
             continue;  // a first stop signal waits for the output, it does not drop it
         }
@@ -61,28 +74,6 @@ int writeFully(int fd, std::string_view bytes) noexcept
         if (written <= 0) {
             return written < 0 ? errno : EIO;  // writing nothing at all would loop forever
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-int writeFully(int fd, std::string_view first, std::string_view second) noexcept
-{
-    while (!first.empty()) {
-        // writev() takes its pieces as mutable, but only reads them.
-        iovec pieces[] = {{const_cast<char*>(first.data()), first.size()},
-                          {const_cast<char*>(second.data()), second.size()}};
-        const ssize_t written = ::writev(fd, pieces, 2);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waitToWrite(fd);
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : EIO;
-        }
         const auto done = static_cast<std::size_t>(written);
         if (done < first.size()) {
             first.remove_prefix(done);
@@ -91,7 +82,7 @@ int writeFully(int fd, std::string_view first, std::string_view second) noexcept
         second.remove_prefix(done - first.size());
         first = {};
     }
-    return writeFully(fd, second);
+    return 0;
 }
 
 std::ostream& standardOutput()
