@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -105,15 +106,14 @@ int usageError(std::string_view complaint, std::string_view argument, std::strin
     return 2;
 }
 
-// The long options that `argument` (--name or --name=value) is a prefix of, for the message
-// of one that names more than one.
-std::string candidatesOf(std::string_view argument)
+// The long options that `argument` (--name or --name=value) is a prefix of.
+std::vector<std::string_view> candidatesOf(std::string_view argument)
 {
     const std::string_view name = argument.substr(2, argument.find('=') - 2);
-    std::string candidates;
+    std::vector<std::string_view> candidates;
     for (const option* o = longOptions; o->name != nullptr; ++o) {
         if (std::string_view(o->name).starts_with(name)) {
-            candidates += std::string(candidates.empty() ? "" : ", ") + "--" + o->name;
+            candidates.emplace_back(o->name);
         }
     }
     return candidates;
@@ -130,10 +130,13 @@ int badOption(char* const argv[])
         const char letter[] = {'-', static_cast<char>(optopt)};
         return usageError("unrecognized option", {letter, sizeof letter});
     }
-    const std::string candidates = candidatesOf(argument);
-    if (candidates.find(',') != std::string::npos) {
-        std::string hint = " (could be ";
-        hint += candidates;
+    const std::vector<std::string_view> candidates = candidatesOf(argument);
+    if (candidates.size() > 1) {
+        std::string hint = " (could be";
+        for (const std::string_view name : candidates) {
+            hint += name == candidates.front() ? " --" : ", --";
+            hint += name;
+        }
         hint += ')';
         return usageError("ambiguous option", argument, hint);
     }
