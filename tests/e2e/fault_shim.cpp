@@ -40,9 +40,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <new>
 #include <poll.h>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/uio.h>
