@@ -44,8 +44,7 @@ int runEdited(FdOutBuf& outBuf, Doubts doubts)
     }
     std::ostream out(&outBuf);
     std::istream in(&inBuf);
-    const auto completeFrom = [&inBuf](const SymbolTable* table) { inBuf.completeFrom(table); };
-    const int status = runConsole(in, out, standardError(), doubts, completeFrom);
+    const int status = runConsole(in, out, standardError(), doubts, &inBuf);
     // Before a stop signal ends the process. A terminal left in the editor's modes would
     // not echo what is typed next, so that is a failure too.
     const int terminalFailure = inBuf.restoreTerminal();

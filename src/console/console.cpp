@@ -95,38 +95,42 @@ Outcome runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::s
 // Tells the watcher, if any, about the table for as long as it lives.
 class TableShown {
 public:
-    TableShown(const std::function<void(const SymbolTable*)>& watch_, const SymbolTable& st)
-        : watch(watch_)
+    TableShown(InputWatcher* watcher_, const SymbolTable& st) : watcher(watcher_)
     {
-        show(&st);
+        if (watcher != nullptr) {
+            watcher->tableIs(&st);
+        }
     }
-    ~TableShown() { show(nullptr); }
+    ~TableShown()
+    {
+        if (watcher != nullptr) {
+            watcher->tableIs(nullptr);
+        }
+    }
     TableShown(const TableShown&) = delete;
     TableShown& operator=(const TableShown&) = delete;
 
 private:
-    void show(const SymbolTable* table) const
-    {
-        if (watch) {
-            watch(table);
-        }
-    }
-    const std::function<void(const SymbolTable*)>& watch;
+    InputWatcher* watcher;
 };
+
+// Writes the prompt for the next token, and tells the watcher whether a key waits for a value.
+void prompt(std::ostream& out, InputWatcher* watcher, bool keyPending)
+{
+    writeText(out, keyPending ? valuePrompt : keyPrompt);
+    if (watcher != nullptr) {
+        watcher->keyPending(keyPending);
+    }
+}
 
 }  // namespace
 
-bool isValuePrompt(std::string_view prompt)
-{
-    return prompt == valuePrompt;
-}
-
 int runConsole(std::istream& in, std::ostream& out, std::ostream& err, Doubts doubts,
-               const std::function<void(const SymbolTable*)>& watch)
+               InputWatcher* watcher)
 {
     writeText(out, banner);
     SymbolTable st(out);
-    const TableShown shown(watch, st);
+    const TableShown shown(watcher, st);
     Token key;
     Token value;
     TokenReader tokens(*in.rdbuf());
@@ -135,12 +139,12 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err, Doubts do
         while (true) {
             // A stop signal can cut a token short at a refill, so nothing read after one
             // is carried out.
-            writeText(out, keyPrompt);
+            prompt(out, watcher, false);
             if (!tokens.read(key) || stopRequested()) {
                 break;
             }
             tokens.hold(key);  // while the value is read
-            writeText(out, valuePrompt);
+            prompt(out, watcher, true);
             bool gotValue = false;
             try {
                 gotValue = tokens.read(value);

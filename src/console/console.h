@@ -4,15 +4,23 @@
 #include "value_token.h"
 
 #include <cstdint>
-#include <functional>
 #include <istream>
 #include <ostream>
 #include <string_view>
 
 class SymbolTable;
 
-// Whether `prompt` is the one the console writes before a value token: a key is pending then.
-bool isValuePrompt(std::string_view prompt);
+// What an input that edits lines learns from the console as the loop runs: the table whose
+// keys the user may type (null once the loop ends), and before each token is read whether a
+// key waits for its value.
+class InputWatcher {
+public:
+    virtual void tableIs(const SymbolTable* table) noexcept = 0;
+    virtual void keyPending(bool pending) noexcept = 0;
+
+protected:
+    ~InputWatcher() = default;
+};
 
 // How doubtful input is taken: a value that is not wholly a decimal integer or is beyond 32
 // bits, and a key left without a value at the end of input. Warned about, the command carried
@@ -28,8 +36,6 @@ enum class Doubts { warn, fail };
 // input, are warned about on `err`, after the output before them; with Doubts::fail each ends
 // the run with status 1 instead, before its command. An input buffer that
 // throws InputDropped while the value is read takes the pending key back.
-// `watch`, when given, is told the table whose keys the user may type while the loop runs,
-// and nothing (a null table) once it ends: that is all a key completer needs.
+// `watcher`, when given, is told what InputWatcher says.
 int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
-               Doubts doubts = Doubts::warn,
-               const std::function<void(const SymbolTable*)>& watch = {});
+               Doubts doubts = Doubts::warn, InputWatcher* watcher = nullptr);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -59,6 +60,14 @@ bool FdOutBuf::writeAll(const char* data, std::size_t size)
         return false;
     }
     failure = writeFully(fd, {data, size});
+    if (keepingRow) {
+        const std::string_view written(data, size);
+        const std::size_t rowStart = written.rfind('\n') + 1;  // 0 when there is no newline
+        if (rowStart > 0) {
+            lastRow.clear();
+        }
+        lastRow.append(written.substr(rowStart));
+    }
     if (aligned) {
         position = (position + size) % buffer.size();
     }
@@ -133,16 +142,6 @@ std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
     std::memcpy(pptr(), data + room, rest);
     pbump(static_cast<int>(rest));
     return count;
-}
-
-std::string FdOutBuf::takeUnfinishedLine()
-{
-    const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    const std::size_t lineEnd = pending.rfind('\n') + 1;  // 0 when there is no newline
-    std::string unfinished(pending.substr(lineEnd));
-    writeAll(pending.data(), lineEnd);
-    restart();
-    return unfinished;
 }
 
 int FdOutBuf::sync()

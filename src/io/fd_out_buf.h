@@ -35,9 +35,13 @@ public:
     // True when writing failed because the output is a terminal that has hung up.
     bool hungUp() const;
 
-    // Writes everything up to the last newline and returns the rest, the unfinished line,
-    // which is no longer pending: whoever reads next can show it as its own prompt.
-    std::string takeUnfinishedLine();
+    // From now on keeps the unfinished last row of what is written: a line editor's prompt,
+    // which it draws again, however the buffer's edge cut it.
+    void keepRow() { keepingRow = true; }
+    // The row kept, as written so far.
+    const std::string& row() const noexcept { return lastRow; }
+    // Whether bytes wait to be written.
+    bool pending() const noexcept { return pptr() != pbase(); }
 
 protected:
     int_type overflow(int_type ch) override;
@@ -55,4 +59,6 @@ private:
     Storage buffer;
     bool aligned = false;        // a regular file
     std::size_t position = 0;    // where the next write lands in it, as a multiple's remainder
+    bool keepingRow = false;
+    std::string lastRow;
 };

@@ -13,9 +13,12 @@ volatile std::sig_atomic_t pendingSignal = 0;
 void (*volatile forcedEndHook)() = nullptr;
 sigset_t waitedFor;  // the stop signals handled here, and the wake-ups added
 
-constexpr int deadlySignalNumbers[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                       SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS,
-                                       SIGFPE,  SIGILL,  SIGABRT};
+// Every signal whose default action ends the process, but the stop signals and SIGKILL; the
+// real-time signals besides.
+constexpr int deadlySignalNumbers[] = {SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                       SIGXCPU, SIGXFSZ,   SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,
+                                       SIGABRT, SIGTRAP,   SIGSYS,  SIGPWR,  SIGIO,     SIGPIPE,
+                                       SIGSTKFLT};
 
 [[noreturn]] void dieBy(int signalNumber)
 {
@@ -106,6 +109,9 @@ void installSignalHandlers()
 void catchDeadlySignals()
 {
     for (const int signalNumber : deadlySignalNumbers) {
+        handleUnlessIgnored(signalNumber, dieAfterHook, allSignals(), 0);
+    }
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
         handleUnlessIgnored(signalNumber, dieAfterHook, allSignals(), 0);
     }
 }

@@ -30,7 +30,8 @@ bool takeBackInterrupt() noexcept;
 void setForcedEndHook(void (*hook)()) noexcept;
 
 // Catches the signals whose default action ends the process (SIGQUIT, SIGUSR1 and SIGUSR2,
-// the timers' and limits' signals, and the crashes), unless ignored at start, only to call the
+// SIGPIPE, the timers' and limits' signals, the crashes, SIGPWR, SIGIO and the real-time
+// signals), unless ignored at start, only to call the
 // forced-end hook first: each then ends the process by its default action, so the exit status
 // and any core file are what they would have been.
 void catchDeadlySignals();

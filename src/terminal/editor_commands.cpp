@@ -1,111 +1,128 @@
-// The readline commands the editor adds to libedit's: word motion, the kills, Ctrl-Y and
-// Alt-y, Alt-t, Alt-., the history keys and undo, each applying its part's rule to the line.
-#include "editor_functions.h"
-
-#include "editor_library.h"
+// The program's own keys in Readline: Tab from the table's keys, a paste taken a line at a
+// time, and escape sequences that nothing binds typing nothing.
 #include "editor_state.h"
 
-#include <optional>
+#include "standard_output.h"
+#include "symbol_table.h"
+#include "token_rule.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <unistd.h>
+
+#include <readline/readline.h>
 
 namespace {
 
-// Puts `text` before the cursor for a yank or Alt-., in place of what the one before put
-// there when `replacing`.
-unsigned char putBefore(EditorState& state, const std::wstring& text, bool replacing,
-                        EditorState::Command command)
+constexpr char tokenSpaces[] = " \t\n\r\v\f";
+
+// The next key with the word being completed: the keys of the table that begin with it, one
+// per call, each in memory Readline frees; null after the last. Keys holding a NUL byte are
+// left out, as Readline's words cannot hold one.
+char* nextMatch(const char* word, int first)
 {
-    const LinePlace now = state.place();
-    const LinePlace after = replacing ? replaceBeforeCursor(now, state.justInserted.size(), text)
-                                      : insertAt(now, text);
-    state.thisCommand = command;
-    state.justInserted = text;
-    return state.setLine(after) ? CC_REFRESH : CC_EOF;
+    static const Node* node = nullptr;
+    if (first == 0) {
+        node = editorState().table == nullptr ? nullptr : editorState().table->first();
+    }
+    const std::string_view prefix(word);
+    for (; node != nullptr; node = node->next.get()) {
+        const std::string_view key = node->key;
+        if (key.starts_with(prefix) && key.find('\0') == std::string_view::npos) {
+            node = node->next.get();
+            return strndup(key.data(), key.size());
+        }
+    }
+    return nullptr;
+}
+
+// Whether the word that starts at `start` is a value: the console's tokens alternate key and
+// value, beginning with a value while a key is pending.
+bool isValueWord(int start)
+{
+    const std::string_view before(rl_line_buffer, static_cast<std::size_t>(start));
+    std::size_t words = 0;
+    for (std::size_t at = spaceRun(before); at < before.size();) {
+        at += tokenRun(before.substr(at));
+        at += spaceRun(before.substr(at));
+        ++words;
+    }
+    return (words + (editorState().keyPending ? 1 : 0)) % 2 == 1;
+}
+
+// Tab: a key from the table, where a key is typed. On a value nothing matches, and the bell
+// rings.
+char** completeKey(const char* word, int start, int)
+{
+    rl_attempted_completion_over = 1;  // never file names
+    if (isValueWord(start)) {
+        return nullptr;
+    }
+    return rl_completion_matches(word, nextMatch);
+}
+
+// A bracketed paste: its text goes into the line as typed, a Tab in it a separator, and each
+// newline in it ends the line as Enter does; the rest of the paste then comes again as a
+// paste of its own, at the next line.
+int pasteLines(int, int)
+{
+    constexpr std::string_view endMark = "\033[201~";
+    std::string text;
+    std::size_t matched = 0;  // how much of the end mark has come
+    while (true) {
+        const int c = rl_read_key();
+        if (c < 0) {
+            break;  // input ended or a Ctrl-C took the line
+        }
+        if (static_cast<char>(c) == endMark[matched]) {
+            if (++matched == endMark.size()) {
+                break;
+            }
+            continue;
+        }
+        // What matched is text after all, and the character that broke the match may itself
+        // begin the mark: only its first character, the Escape, occurs in it once.
+        text.append(endMark.substr(0, matched));
+        matched = c == endMark[0] ? 1 : 0;
+        if (matched == 1) {
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            rl_insert_text(text.c_str());
+            editorState().pasteGoesOn = true;
+            return rl_newline(1, '\n');
+        }
+        text.push_back(static_cast<char>(c));
+    }
+    rl_insert_text(text.c_str());
+    return 0;
 }
 
 }  // namespace
 
-unsigned char moveByWord(EditorState& state, bool forward)
+void show(std::string_view text) noexcept
 {
-    const LinePlace now = state.place();
-    const std::size_t to =
-        forward ? wordEndAfter(now.line, now.cursor) : wordStartBefore(now.line, now.cursor);
-    editorLibrary().el_cursor(state.el, static_cast<int>(to) - static_cast<int>(now.cursor));
-    return CC_CURSOR;
+    std::fflush(rl_outstream);
+    writeFully(STDOUT_FILENO, text);
 }
 
-unsigned char kill(EditorState& state, Kill (*how)(const LinePlace&), bool backward)
+void bindEditorKeys()
 {
-    state.thisCommand = EditorState::Command::kill;  // a kill of nothing keeps a run of them
-    const Kill done = how(state.place());
-    if (done.killed.empty()) {
-        return CC_ERROR;
+    rl_completer_word_break_characters = const_cast<char*>(tokenSpaces);
+    rl_basic_word_break_characters = const_cast<char*>(tokenSpaces);
+    rl_completer_quote_characters = nullptr;
+    rl_attempted_completion_function = completeKey;
+    rl_add_defun("symtab-paste", pasteLines, -1);
+    for (const char* name : {"emacs", "vi-insert", "vi-command"}) {
+        Keymap keys = rl_get_keymap_by_name(name);
+        rl_bind_keyseq_in_map("\033[200~", pasteLines, keys);
+        // A key whose sequence nothing binds (F5, Insert, Page Up, a modified cursor key) is
+        // read whole and dropped, rather than typing its tail; "ESC [ [" is the Linux console's.
+        for (const char* lead : {"\033[", "\033O", "\033[["}) {
+            rl_bind_keyseq_in_map(lead, rl_skip_csi_sequence, keys);
+        }
     }
-    state.kills.add(done.killed, backward, state.lastCommand == EditorState::Command::kill);
-    return state.setLine(done.after) ? CC_REFRESH : CC_EOF;
-}
-
-unsigned char yank(EditorState& state)
-{
-    const std::wstring& text = state.kills.yank();
-    if (text.empty()) {
-        return CC_ERROR;
-    }
-    return putBefore(state, text, false, EditorState::Command::yank);
-}
-
-unsigned char yankPop(EditorState& state)
-{
-    if (state.lastCommand != EditorState::Command::yank) {
-        return CC_ERROR;  // only straight after a yank, as in readline
-    }
-    return putBefore(state, state.kills.yankPop(), true, EditorState::Command::yank);
-}
-
-unsigned char transposeWordsKey(EditorState& state)
-{
-    const LinePlace now = state.place();
-    const LinePlace swapped = transposeWords(now);
-    if (swapped == now) {
-        return CC_ERROR;
-    }
-    return state.setLine(swapped) ? CC_REFRESH : CC_EOF;
-}
-
-unsigned char insertLastWord(EditorState& state)
-{
-    // Pressed again, the word of the line before that one takes the place of the word put in.
-    const bool again = state.lastCommand == EditorState::Command::lastWord;
-    const std::size_t line = again ? state.lastWordLine + 1 : 0;
-    const std::vector<std::wstring> lines = state.historyLines();
-    if (line >= lines.size()) {
-        state.thisCommand = state.lastCommand;  // at the oldest line: a press more goes nowhere
-        return CC_ERROR;
-    }
-    const std::wstring word = lastWordOf(lines[line]);
-    if (word.empty() && !again) {
-        return CC_ERROR;
-    }
-    state.lastWordLine = line;
-    return putBefore(state, word, again, EditorState::Command::lastWord);
-}
-
-unsigned char walkHistory(EditorState& state, HistoryWalk::Step step)
-{
-    const std::optional<LinePlace> shown =
-        state.walk.take(step, state.historyLines(), state.place());
-    if (!shown) {
-        return CC_ERROR;
-    }
-    return state.setLine(*shown) ? CC_REFRESH : CC_EOF;
-}
-
-unsigned char undoKey(EditorState& state)
-{
-    const std::optional<LinePlace> then = state.undo.undo(state.place());
-    if (!then) {
-        return CC_ERROR;
-    }
-    return state.setLine(*then) ? CC_REFRESH : CC_EOF;
 }

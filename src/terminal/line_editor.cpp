@@ -1,261 +1,261 @@
-// The libedit glue: setting it up, the calls it makes back, and the refill that hands the
-// console one edited line at a time. The rules it applies live in their own parts.
+// The Readline glue: setting it up, the keys it reads through the program's own wait, what
+// Ctrl-C takes back, and the refill that hands the console one edited line at a time.
 #include "line_editor.h"
 
-#include "editor_functions.h"
-#include "editor_keys.h"
-#include "editor_library.h"
-#include "editor_screen.h"
 #include "editor_state.h"
-#include "line_bytes.h"
-#include "screen_bound.h"
-#include "terminal_database.h"
+#include "stop_signal.h"
+#include "symbol_table.h"
 #include "terminal_modes.h"
 #include "token_rule.h"
 
 #include <algorithm>
+#include <array>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
-#include <new>
-#include <string>
+#include <cstring>
+#include <cwchar>
+#include <poll.h>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
-#include <vector>
+
+#include <readline/history.h>
+#include <readline/readline.h>
 
 namespace {
 
-EditorState& stateOf(EditLine* el)
+EditorState state;
+
+// A key, a sequence, a count, a search, the question or the pager is under way: a Ctrl-C
+// then throws the line away, whatever the line holds.
+bool midCommand()
 {
-    void* data = nullptr;
-    editorLibrary().el_wget(el, EL_CLIENTDATA, &data);
-    return *static_cast<EditorState*>(data);
+    return RL_ISSTATE(RL_STATE_METANEXT | RL_STATE_MOREINPUT | RL_STATE_ISEARCH |
+                      RL_STATE_NSEARCH | RL_STATE_SEARCH | RL_STATE_NUMERICARG |
+                      RL_STATE_COMPLETING | RL_STATE_VIMOTION | RL_STATE_MULTIKEY |
+                      RL_STATE_CHARSEARCH) != 0;
 }
 
-wchar_t* showPrompt(EditLine* el)
+// What a Ctrl-C that arrived while waiting for a key asks for, the signal then taken back;
+// none where it is to end the run: another stop signal, an empty line at the key prompt with
+// an empty table, or a second Ctrl-C straight after the warning.
+EditorState::Interrupt takeInterrupt()
 {
-    return stateOf(el).prompt.data();
+    using Interrupt = EditorState::Interrupt;
+    Interrupt wanted = Interrupt::dropLine;
+    if (rl_end == 0 && !midCommand()) {
+        if (state.keyPending) {
+            wanted = Interrupt::dropCommand;
+        } else if (state.table == nullptr || state.table->first() == nullptr ||
+                   state.endWarned) {
+            return Interrupt::none;  // nothing is lost, or the user has been told
+        } else {
+            wanted = Interrupt::warnOfEnd;
+        }
+    }
+    return takeBackInterrupt() ? wanted : Interrupt::none;
 }
 
-// The next character for libedit's key map, every byte kept; a character that could only go
-// into the line and did not ends the run as memory running out.
-int readCharacter(EditLine* el, wchar_t* c)
+// At the wait for a key, for what a signal handler asked: a resize or a resumption.
+void catchUp()
 {
-    EditorState& state = stateOf(el);
-    if (!state.insertCheck.lineGrew(state.lineLength())) {
-        state.outOfMemory = true;
-        return -1;
+    terminal_modes::Wakeups& flags = terminal_modes::wakeups();
+    flags.any = 0;
+    if (std::exchange(flags.resized, 0) != 0) {
+        rl_resize_terminal();
     }
-    // A Ctrl-C that a question or search stood down for is finished once it has.
-    if (state.interrupt == EditorState::Interrupt::standDown) {
-        state.interrupt = EditorState::Interrupt::dropLine;
-        return 0;
+    if (std::exchange(flags.resumed, 0) != 0) {
+        if (RL_ISSTATE(RL_STATE_COMPLETING | RL_STATE_MOREINPUT) ==
+            (RL_STATE_COMPLETING | RL_STATE_MOREINPUT)) {
+            show(terminal_modes::lastRow());  // the question or "--More--" waits on its row
+            return;
+        }
+        rl_on_new_line();  // on the row the shell left
+        rl_redisplay();
     }
-    if (!state.input.next(*c)) {
-        // Interrupted: libedit hands the line back, the refill drops it and asks again.
-        const TypedInput::End end = state.input.end();
-        return end == TypedInput::End::input || end == TypedInput::End::interrupt ? 0 : -1;
-    }
-    state.endWarned = false;  // any key but Ctrl-C starts the count again
-    state.tabs.keyTaken(*c);
-    const bool startsAKey = state.insertCheck.atKeyStart();
-    if (startsAKey) {
-        state.lastCommand = std::exchange(state.thisCommand, EditorState::Command::other);
-    }
-    const bool typing = state.insertCheck.handingOver(*c, state.lineLength());
-    if (startsAKey && state.undo.startsChange(typing)) {
-        state.undo.record(state.place());
-    }
-    return 1;
 }
 
-unsigned char complete(EditLine* el, int) { return completeKey(stateOf(el)); }
-unsigned char paste(EditLine* el, int) { return insertPaste(stateOf(el)); }
-unsigned char endOrDeleteKey(EditLine* el, int) { return endOrDelete(stateOf(el)); }
-unsigned char ignoreKey(EditLine*, int) { return CC_NORM; }
-unsigned char searchOlder(EditLine* el, int) { return searchHistory(stateOf(el), true); }
-unsigned char searchNewer(EditLine* el, int) { return searchHistory(stateOf(el), false); }
-unsigned char wordBack(EditLine* el, int) { return moveByWord(stateOf(el), false); }
-unsigned char wordForward(EditLine* el, int) { return moveByWord(stateOf(el), true); }
-template <Kill (*how)(const LinePlace&), bool backward>
-unsigned char killKey(EditLine* el, int)
+// Reads more typed bytes after those kept: false once input has ended or a Ctrl-C took the
+// line, which state.ended and state.interrupt then say.
+bool readMore()
 {
-    return kill(stateOf(el), how, backward);
+    std::memmove(state.typed, state.typed + state.typedAt, state.typedEnd - state.typedAt);
+    state.typedEnd -= state.typedAt;
+    state.typedAt = 0;
+    while (true) {
+        const long got = readOrStop(STDIN_FILENO, state.typed + state.typedEnd,
+                                    sizeof state.typed - state.typedEnd,
+                                    &terminal_modes::wakeups().any, catchUp);
+        if (got > 0) {
+            state.typedEnd += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got == 0 || errno != 0) {
+            state.failure = got < 0 ? errno : 0;
+            state.ended = got < 0 ? EditorState::End::failure : EditorState::End::input;
+            return false;
+        }
+        state.interrupt = takeInterrupt();
+        if (state.interrupt == EditorState::Interrupt::none) {
+            state.ended = EditorState::End::stop;
+            return false;
+        }
+        state.typedAt = state.typedEnd = 0;  // a character begun goes with the line
+        return false;
+    }
 }
-unsigned char yankKey(EditLine* el, int) { return yank(stateOf(el)); }
-unsigned char yankPopKey(EditLine* el, int) { return yankPop(stateOf(el)); }
-unsigned char transpose(EditLine* el, int) { return transposeWordsKey(stateOf(el)); }
-unsigned char lastWord(EditLine* el, int) { return insertLastWord(stateOf(el)); }
-template <HistoryWalk::Step step>
-unsigned char historyKey(EditLine* el, int)
-{
-    return walkHistory(stateOf(el), step);
-}
-unsigned char undoLast(EditLine* el, int) { return undoKey(stateOf(el)); }
 
-// The editor's own functions, by the names its key bindings use. A plain array: nothing is
-// allocated before main, where running out of memory could not be reported.
-constexpr AddedFunction addedFunctions[] = {
-    {L"symtab-complete", L"Complete a key from the table", &complete},
-    {L"symtab-eof-or-delete", L"End input or delete a character", &endOrDeleteKey},
-    {L"symtab-paste", L"Insert pasted text as typed", &paste},
-    {L"symtab-ignore", L"Ignore a key", &ignoreKey},
-    {L"symtab-search-older", L"Search older lines for what is typed", &searchOlder},
-    {L"symtab-search-newer", L"Search newer lines for what is typed", &searchNewer},
-    {L"symtab-word-back", L"Back to the start of a word", &wordBack},
-    {L"symtab-word-forward", L"Past the end of a word", &wordForward},
-    {L"symtab-kill-to-start", L"Delete back to the start of the line", &killKey<killToStart, true>},
-    {L"symtab-kill-to-end", L"Delete to the end of the line", &killKey<killToEnd, false>},
-    {L"symtab-kill-back-to-space", L"Delete back to whitespace", &killKey<killBackToSpace, true>},
-    {L"symtab-kill-word-after", L"Delete the word after the cursor", &killKey<killWordAfter, false>},
-    {L"symtab-kill-word-before", L"Delete the word before the cursor", &killKey<killWordBefore, true>},
-    {L"symtab-yank", L"Put back what was deleted last", &yankKey},
-    {L"symtab-yank-pop", L"Put back what was deleted before that instead", &yankPopKey},
-    {L"symtab-transpose-words", L"Swap the words around the cursor", &transpose},
-    {L"symtab-last-word", L"Insert the last word of the previous line", &lastWord},
-    {L"symtab-history-older", L"The line before in the history", &historyKey<HistoryWalk::Step::older>},
-    {L"symtab-history-newer", L"The line after in the history", &historyKey<HistoryWalk::Step::newer>},
-    {L"symtab-history-first", L"The first line of the history", &historyKey<HistoryWalk::Step::oldest>},
-    {L"symtab-history-last", L"Back to the line being edited", &historyKey<HistoryWalk::Step::edited>},
-    {L"symtab-undo", L"Undo the last change to the line", &undoLast},
-};
+// How the bytes kept begin: with a whole character, with one that is not whole yet, or with
+// a byte that begins no character.
+enum class Begins { character, part, stray };
+Begins howBytesBegin()
+{
+    std::mbstate_t shift{};
+    const std::size_t length =
+        std::mbrtowc(nullptr, state.typed + state.typedAt, state.typedEnd - state.typedAt, &shift);
+    if (length == static_cast<std::size_t>(-2)) {
+        return state.typedEnd - state.typedAt < sizeof state.typed ? Begins::part : Begins::stray;
+    }
+    return length == static_cast<std::size_t>(-1) ? Begins::stray : Begins::character;
+}
+
+// Readline's next key: a byte typed, read through the wait that misses no stop signal. The
+// bytes of a character go over only once it is whole: Readline would hold a part past a
+// Ctrl-C. A byte that begins no character, which Readline drops, goes into the line as it is
+// where a key is read; elsewhere (a search, a quoted key) it is handed over. Once input has
+// ended, or a Ctrl-C takes the line, the end of input, with the line emptied, so that
+// Readline hands it back however deep in a command it is.
+int typedKey(FILE*)
+{
+    if (!state.replay.empty()) {
+        const auto byte = static_cast<unsigned char>(state.replay.front());
+        state.replay.erase(0, 1);
+        return byte;
+    }
+    while (state.interrupt == EditorState::Interrupt::none &&
+           state.ended == EditorState::End::none) {
+        const Begins begins = state.typedAt < state.typedEnd ? howBytesBegin() : Begins::part;
+        if (begins == Begins::part) {
+            readMore();
+            continue;
+        }
+        state.endWarned = false;  // any key but Ctrl-C starts the count again
+        const char byte = state.typed[state.typedAt++];
+        if (begins == Begins::character || !RL_ISSTATE(RL_STATE_READCMD) || midCommand()) {
+            return static_cast<unsigned char>(byte);
+        }
+        const char stray[] = {byte, '\0'};
+        rl_insert_text(stray);
+        rl_redisplay();
+    }
+    rl_replace_line("", 1);
+    return EOF;
+}
+
+int keyWaiting()
+{
+    if (!state.replay.empty() || state.typedAt < state.typedEnd) {
+        return 1;
+    }
+    pollfd request{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&request, 1, 0) > 0 ? 1 : 0;
+}
+
+// The modes are taken once and given back once, by the terminal's own owner: between lines
+// they stay the editor's, so that keys typed ahead meet no line handling of the terminal's.
+void prepareOnce(int meta)
+{
+    if (!RL_ISSTATE(RL_STATE_TERMPREPPED)) {
+        rl_prep_terminal(meta);
+    }
+}
+void keepPrepared() {}
 
 // The character set the environment names, so that UTF-8 keys are edited as characters; where
-// it names none (the C or POSIX locale, as in many containers), UTF-8, as python3 does. Bytes
-// that are not UTF-8 are kept exactly either way.
+// it names none (the C or POSIX locale, as in many containers), UTF-8, as python3 does.
+// Readline takes the locale from the environment again, so the environment names it too.
 void useEditingLocale()
 {
     const char* chosen = std::setlocale(LC_CTYPE, "");
     const std::string_view name = chosen == nullptr ? "C" : chosen;
-    if (name == "C" || name == "POSIX") {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    if ((name == "C" || name == "POSIX") && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr) {
+        ::setenv("LC_ALL", "C.UTF-8", 1);  // only the character set is ever taken from it
     }
 }
 
-// Sets libedit up whole, or reports that it could not.
-bool setUp(EditorState& state)
+void setUp()
 {
-    const EditorLibrary& edit = editorLibrary();
-    // Read before libedit reads the terminal's entry for itself.
-    const std::vector<std::wstring> terminalKeys = terminalFunctionKeys(std::getenv("TERM"));
-    state.el = edit.el_init("symtab", stdin, stdout, stderr);
-    state.history = edit.history_winit();
-    if (state.el == nullptr || state.history == nullptr) {
-        return false;
+    rl_readline_name = "symtab";
+    rl_change_environment = 0;  // neither LINES and COLUMNS nor the locale from the environment
+    rl_catch_signals = 0;       // the program's own handlers, and its own wait
+    rl_catch_sigwinch = 0;
+    rl_getc_function = typedKey;
+    rl_input_available_hook = keyWaiting;
+    rl_prep_term_function = prepareOnce;
+    rl_deprep_term_function = keepPrepared;
+    rl_outstream = terminal_modes::outputStream();
+    // Defaults that the user's inputrc may change.
+    rl_variable_bind("skip-completed-text", "on");
+    stifle_history(1000);
+    rl_initialize();
+    bindEditorKeys();
+}
+
+bool isExitWord(std::string_view typed)
+{
+    constexpr std::array<std::string_view, 5> words = {"exit", "quit", ".exit", ".quit", "\\q"};
+    return std::ranges::find(words, typed) != words.end();
+}
+
+void remember(const std::string& typed)
+{
+    if (std::ranges::all_of(typed, isTokenSpace) || typed.find('\0') != std::string::npos) {
+        return;
     }
-    EditLine* el = state.el;
-    HistEventW event;
-    bool done = edit.history_w(state.history, &event, H_SETSIZE, 1000) == 0 &&
-                edit.history_w(state.history, &event, H_SETUNIQUE, 1) == 0;
-    // Wide calls throughout: the narrow ones convert their strings first and, when memory
-    // for that runs out, go on with none.
-    done = done && edit.el_wset(el, EL_CLIENTDATA, &state) == 0 &&
-           edit.el_wset(el, EL_EDITOR, L"emacs") == 0 && edit.el_wset(el, EL_SIGNAL, 0) == 0 &&
-           edit.el_wset(el, EL_HIST, edit.history_w, state.history) == 0 &&
-           edit.el_wset(el, EL_PROMPT, &showPrompt) == 0 &&
-           edit.el_wset(el, EL_GETCFN, &readCharacter) == 0;
-    // Between lines libedit puts the terminal in its "cooked" modes, where keys typed ahead
-    // would meet the terminal's own line handling: those modes are made raw too. Its quoting
-    // mode, for the key after Ctrl-V, keeps Ctrl-C a signal.
-    done = done &&
-           edit.el_wset(el, EL_SETTY, L"-x", L"-icanon", L"-echo", L"-iexten",
-                   static_cast<wchar_t*>(nullptr)) == 0 &&
-           edit.el_wset(el, EL_SETTY, L"-q", L"+isig", static_cast<wchar_t*>(nullptr)) == 0;
-    return done && bindEditorKeys(el, addedFunctions, terminalKeys);
-}
-
-// Whether libedit put the terminal in its modes as it should. When it could not read them as
-// it set itself up, it goes on from zeroed ones: a line speed of 0 (hang up) and a character
-// size of 5 bits, no prompt drawn, and Ctrl-D a key like any other.
-bool drivesTheTerminal(EditLine* el)
-{
-    editorLibrary().el_wset(el, EL_PREP_TERM, 1);
-    termios modes{};
-    const bool raw = tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_lflag & ICANON) == 0 &&
-                     modes.c_cflag == terminal_modes::foundModes().c_cflag;
-    editorLibrary().el_wset(el, EL_PREP_TERM, 0);  // its modes between lines, which are raw as well
-    return raw;
-}
-
-// The next line from libedit. After a Ctrl-C that drops the line, "^C" shows and the same
-// prompt comes again on a line of its own; one that drops a pending key throws InputDropped
-// for the console to ask for a new command.
-const wchar_t* readLine(EditorState& e, int& count)
-{
-    while (true) {
-        if (!roomForScreenCopy()) {
-            throw std::bad_alloc();  // libedit takes the screen's size again as a line starts
-        }
-        // Raw mode before el_wgets draws the prompt: libedit itself draws it first, and keys
-        // typed in between would reach the terminal's own line handling.
-        editorLibrary().el_wset(e.el, EL_PREP_TERM, 1);
-        const wchar_t* got = editorLibrary().el_wgets(e.el, &count);
-        const EditorState::Interrupt interrupt =
-            std::exchange(e.interrupt, EditorState::Interrupt::none);
-        if (interrupt == EditorState::Interrupt::none) {
-            return got;
-        }
-        // libedit starts the next line afresh, a key begun before the Ctrl-C forgotten, and
-        // so does what the keys before it did (a kill the next one would join, say).
-        e.insertCheck = InsertCheck{};
-        e.thisCommand = EditorState::Command::other;
-        e.undo.clear();
-        e.walk.reset();
-        show("^C\n");
-        if (interrupt == EditorState::Interrupt::dropCommand) {
-            throw InputDropped();
-        }
-        if (interrupt == EditorState::Interrupt::warnOfEnd) {
-            show("(To end the run, press Ctrl-C again or Ctrl-D)\n");
-            e.endWarned = true;
-        }
+    const HIST_ENTRY* last = history_get(history_base + history_length - 1);
+    if (last == nullptr || typed != last->line) {
+        add_history(typed.c_str());
     }
 }
 
 }  // namespace
 
-LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_)
-    : out(out_), editor(std::make_unique<EditorState>())
+EditorState& editorState() noexcept
 {
-    useEditingLocale();
+    return state;
+}
+
+LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_) : out(out_)
+{
     setg(line.data(), line.data(), line.data());
     if (!terminal_modes::takeOver()) {
         return;  // modes that cannot be read cannot be put back: no editor
     }
-    try {
-        editorReady = setUp(*editor) && drivesTheTerminal(editor->el);
-    } catch (const std::bad_alloc&) {
-        editorReady = false;  // libedit may have set its modes already: they go back below
-    }
-    if (editorReady) {
+    useEditingLocale();
+    setUp();
+    const char* pastes = rl_variable_value("enable-bracketed-paste");
+    if (pastes != nullptr && std::string_view(pastes) == "on") {
         terminal_modes::markPastes();
-    } else {
-        terminal_modes::release();  // whatever libedit did to them
     }
+    out.keepRow();
+    editorReady = true;
 }
 
 LineEditorInBuf::~LineEditorInBuf()
 {
     restoreTerminal();
-    if (editor->el != nullptr) {
-        // el_end would restore the terminal itself with TCSAFLUSH, throwing away what was
-        // typed ahead for the shell; with editing off it leaves the terminal alone.
-        editorLibrary().el_wset(editor->el, EL_EDITMODE, 0);
-        editorLibrary().el_end(editor->el);
-    }
-    if (editor->history != nullptr) {
-        editorLibrary().history_wend(editor->history);
-    }
+    rl_outstream = stdout;
 }
 
-bool LineEditorInBuf::ready() const noexcept
+void LineEditorInBuf::tableIs(const SymbolTable* table) noexcept
 {
-    return editorReady;
+    state.table = table;
 }
 
-void LineEditorInBuf::completeFrom(const SymbolTable* table) noexcept
+void LineEditorInBuf::keyPending(bool pending) noexcept
 {
-    editor->table = table;
+    state.keyPending = pending;
 }
 
 int LineEditorInBuf::restoreTerminal() noexcept
@@ -263,44 +263,58 @@ int LineEditorInBuf::restoreTerminal() noexcept
     return terminal_modes::release();
 }
 
+void LineEditorInBuf::say(std::string_view text)
+{
+    out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    out.pubsync();
+}
+
 LineEditorInBuf::int_type LineEditorInBuf::refill()
 {
-    EditorState& e = *editor;
-    const std::string unfinished = out.takeUnfinishedLine();
-    e.shownPrompt = std::string(nextPrompt(unfinished, e.shownPrompt, e.lastLineBlank));
-    e.undo.clear();  // a new line
-    e.walk.reset();
-    e.prompt = decodeBytes(e.shownPrompt);
-    if (out.error() != 0) {
+    // What the console wrote since the last line stands on the screen, its prompt with it;
+    // after a line that gave the console nothing to say, the prompt is drawn again.
+    rl_already_prompted = out.pending() ? 1 : 0;
+    if (out.pubsync() != 0) {
         return endInput(0);  // nothing more can be shown to whoever is typing
     }
-    if (e.pasteGoesOn) {
-        e.input.handOverFirst(L"\033[200~");  // the rest of the paste, as pasted text again
+    if (rl_already_prompted != 0) {
+        prompt = out.row();
     }
-    int count = 0;
-    const wchar_t* got = readLine(e, count);
-    if (got == nullptr || count <= 0) {
-        if (e.outOfMemory) {
-            throw std::bad_alloc();  // reported as when a token outgrows memory
+    while (true) {
+        if (std::exchange(state.pasteGoesOn, false)) {
+            state.replay.insert(0, "\033[200~");  // the rest of the paste, as pasted text again
         }
-        // libedit ends a line alike for the end of input, a failure and a stop; the reader
-        // knows which.
-        return endInput(e.input.end() == TypedInput::End::failure ? e.input.failure() : 0);
-    }
-    const std::wstring_view typed(got, static_cast<std::size_t>(count));
-    line = encodeLine(typed);
-    if (!line.ends_with('\n')) {
-        line.push_back('\n');  // a line ends a token, however libedit ended it
-    }
-    e.lastLineBlank = std::ranges::all_of(line, isTokenSpace);
-    if (!e.lastLineBlank) {
-        std::wstring entry(typed);
-        if (entry.ends_with(L'\n')) {
-            entry.pop_back();
+        char* got = readline(prompt.c_str());
+        // The line as Readline holds it, NULs and all; what it returns ends at the first.
+        if (got != nullptr && static_cast<std::size_t>(rl_end) >= std::strlen(got)) {
+            line.assign(rl_line_buffer, static_cast<std::size_t>(rl_end));
+        } else if (got != nullptr) {
+            line = got;
         }
-        HistEventW event;
-        editorLibrary().history_w(e.history, &event, H_ENTER, entry.c_str());
+        std::free(got);
+        const EditorState::Interrupt interrupt =
+            std::exchange(state.interrupt, EditorState::Interrupt::none);
+        if (interrupt == EditorState::Interrupt::none && got == nullptr) {
+            return endInput(state.ended == EditorState::End::failure ? state.failure : 0);
+        }
+        if (interrupt == EditorState::Interrupt::none) {
+            break;
+        }
+        say("^C\n");
+        rl_already_prompted = 0;
+        if (interrupt == EditorState::Interrupt::dropCommand) {
+            throw InputDropped();
+        }
+        if (interrupt == EditorState::Interrupt::warnOfEnd) {
+            say("(To end the run, press Ctrl-C again or Ctrl-D)\n");
+            state.endWarned = true;
+        }
     }
+    if (!state.keyPending && isExitWord(line)) {
+        say("(to end the run, press Ctrl-D)\n");  // the line is a key like any other
+    }
+    remember(line);
+    line.push_back('\n');  // a line ends a token, however Readline ended it
     setg(line.data(), line.data(), line.data() + line.size());
     return traits_type::to_int_type(*gptr());
 }

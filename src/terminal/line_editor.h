@@ -1,23 +1,21 @@
-// Input typed at a terminal through libedit: editing, history in memory, key completion.
+// Input typed at a terminal through GNU Readline: editing, history in memory, key completion.
 #pragma once
 
+#include "console.h"
 #include "fd_in_buf.h"
 #include "fd_out_buf.h"
 
-#include <memory>
 #include <string>
+#include <string_view>
 
-class SymbolTable;
-struct EditorState;
-
-// True when line editing should be used: standard input and output are both terminals, TERM
-// is set, not empty and not "dumb", and libedit could be loaded; when it could not, standard
-// error says why. A TERM the terminal database does not know is set to a stand-in it knows.
+// True when line editing should be used: standard input and output are both terminals and
+// TERM is not "dumb". A TERM the terminal database does not know is set to a stand-in it
+// knows; with TERM unset Readline edits as on a dumb terminal.
 bool lineEditingWanted();
 
-// Lines read through libedit. At each refill the unfinished last line of pending output, a
-// prompt, becomes the editor's prompt instead of being written; the rest is written first.
-class LineEditorInBuf : public InputBuf {
+// Lines read through Readline. At each refill pending output is written first, and the
+// unfinished last row of all written, a prompt, is the prompt Readline draws again.
+class LineEditorInBuf : public InputBuf, public InputWatcher {
 public:
     explicit LineEditorInBuf(FdOutBuf& out);
     ~LineEditorInBuf() override;
@@ -25,11 +23,11 @@ public:
     LineEditorInBuf(const LineEditorInBuf&) = delete;
     LineEditorInBuf& operator=(const LineEditorInBuf&) = delete;
 
-    // False when libedit could not take the terminal; then it must not be used.
-    bool ready() const noexcept;
+    // False when the terminal's modes could not be taken over; then it must not be used.
+    bool ready() const noexcept { return editorReady; }
 
-    // Tab completes from this table's keys; none while it is null.
-    void completeFrom(const SymbolTable* table) noexcept;
+    void tableIs(const SymbolTable* table) noexcept override;
+    void keyPending(bool pending) noexcept override;
 
     // Puts the terminal back as it was found, once: the errno of a failure to set its modes,
     // or 0. Also done on destruction.
@@ -39,8 +37,11 @@ protected:
     int_type refill() override;
 
 private:
+    // Writes `text` on the terminal in the output's order: the editor's own lines.
+    void say(std::string_view text);
+
     FdOutBuf& out;
-    std::unique_ptr<EditorState> editor;
+    std::string prompt;  // the one Readline draws
     bool editorReady = false;
     std::string line;
 };

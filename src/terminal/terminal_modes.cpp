@@ -1,10 +1,14 @@
 // The saved modes, the paste marks and the handlers that put them back or take them up again.
 #include "terminal_modes.h"
 
+#include "standard_output.h"
 #include "stop_signal.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -20,6 +24,7 @@ termios originalModes{};
 volatile std::sig_atomic_t haveOriginalModes = 0;
 volatile std::sig_atomic_t pasteMarked = 0;
 Wakeups flags;
+std::string drawnRow;  // not touched by the handlers
 
 // While bracketed paste is on, the terminal marks pasted text, so that a pasted Tab is text
 // rather than a request to complete.
@@ -123,8 +128,8 @@ extern "C" void onResize(int)
     flags.any = 1;
 }
 
-// Ctrl-Z: libedit's own handling (EL_SIGNAL) would re-send every signal to the whole process
-// group, so suspension is done here. The terminal goes back to its normal modes for the
+// Ctrl-Z: Readline's own handling would re-send the signal to the program's handlers, so
+// suspension is done here. The terminal goes back to its normal modes for the
 // shell, the process stops, and on `fg` the editor's modes return and the line is redrawn.
 extern "C" void onSuspend(int signalNumber)
 {
@@ -157,6 +162,9 @@ bool takeOver()
         return false;
     }
     haveOriginalModes = 1;
+    // Readline ends the process itself when its memory runs out.
+    static const bool putBackAtExit = std::atexit([] { putBack(); }) == 0;
+    static_cast<void>(putBackAtExit);
     setForcedEndHook(putBackForSignal);
     catchDeadlySignals();
     handleWakingSignal(SIGTSTP, onSuspend);
@@ -172,7 +180,34 @@ const termios& foundModes() noexcept
 void markPastes() noexcept
 {
     pasteMarked = 1;
-    writeControl(pasteOn);
+}
+
+std::FILE* outputStream()
+{
+    cookie_io_functions_t calls{};
+    calls.write = [](void*, const char* data, std::size_t size) -> ssize_t {
+        const std::string_view written(data, size);
+        if (writeFully(STDOUT_FILENO, written) != 0) {
+            return -1;
+        }
+        const std::size_t rowStart = written.rfind('\n') + 1;  // 0 when there is no newline
+        if (rowStart > 0) {
+            drawnRow.clear();
+        }
+        drawnRow.append(written.substr(rowStart));
+        constexpr std::size_t kept = 4096;  // a question's row, not a long line's redraws
+        if (drawnRow.size() > kept) {
+            drawnRow.erase(0, drawnRow.size() - kept);
+        }
+        return static_cast<ssize_t>(size);
+    };
+    std::FILE* stream = fopencookie(nullptr, "w", calls);
+    return stream != nullptr ? stream : stdout;
+}
+
+const std::string& lastRow() noexcept
+{
+    return drawnRow;
 }
 
 void putBack() noexcept

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstdio>
+#include <string>
 #include <termios.h>
 
 namespace terminal_modes {
@@ -24,8 +26,15 @@ bool takeOver();
 // The modes as they were found.
 const termios& foundModes() noexcept;
 
-// Turns bracketed paste on, and every way out off again.
+// The terminal marks pastes while the editor reads (Readline turns that on): every way out
+// turns it off again, and a resumption on.
 void markPastes() noexcept;
+
+// The stream the editor draws on: standard output, written at each flush, keeping the
+// unfinished row it shows last.
+std::FILE* outputStream();
+// That row, as drawn.
+const std::string& lastRow() noexcept;
 
 // Puts the modes back as they were found and turns paste marks off. Async-signal-safe, and
 // harmless when nothing was taken over.
