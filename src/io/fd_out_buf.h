@@ -40,6 +40,8 @@ public:
     void keepRow() { keepingRow = true; }
     // The row kept, as written so far.
     const std::string& row() const noexcept { return lastRow; }
+    // The terminal went on to a new row by other means: an editor's echo of Enter.
+    void rowEnded() noexcept { lastRow.clear(); }
     // Whether bytes wait to be written.
     bool pending() const noexcept { return pptr() != pbase(); }
 

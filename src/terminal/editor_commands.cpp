@@ -95,7 +95,9 @@ int pasteLines(int, int)
             editorState().pasteGoesOn = true;
             return rl_newline(1, '\n');
         }
-        text.push_back(static_cast<char>(c));
+        if (c != '\0') {
+            text.push_back(static_cast<char>(c));  // a NUL cannot stand in Readline's line
+        }
     }
     rl_insert_text(text.c_str());
     return 0;
@@ -120,8 +122,9 @@ void bindEditorKeys()
         Keymap keys = rl_get_keymap_by_name(name);
         rl_bind_keyseq_in_map("\033[200~", pasteLines, keys);
         // A key whose sequence nothing binds (F5, Insert, Page Up, a modified cursor key) is
-        // read whole and dropped, rather than typing its tail; "ESC [ [" is the Linux console's.
-        for (const char* lead : {"\033[", "\033O", "\033[["}) {
+        // read whole and dropped, rather than typing its tail; "ESC [ [" is the Linux
+        // console's, and an Escape before a sequence is Alt with that key.
+        for (const char* lead : {"\033[", "\033O", "\033[[", "\033\033[", "\033\033O"}) {
             rl_bind_keyseq_in_map(lead, rl_skip_csi_sequence, keys);
         }
     }

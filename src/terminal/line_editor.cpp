@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cwchar>
 #include <poll.h>
+#include <termios.h>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -153,23 +154,23 @@ int typedKey(FILE*)
     return EOF;
 }
 
+// Whether a key comes within Readline's wait for the rest of a sequence, which it sets as
+// the keyboard's time-out; a signal ends the wait as if none came.
 int keyWaiting()
 {
     if (!state.replay.empty() || state.typedAt < state.typedEnd) {
         return 1;
     }
+    const int microseconds = rl_set_keyboard_input_timeout(0);
+    rl_set_keyboard_input_timeout(microseconds);
     pollfd request{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&request, 1, 0) > 0 ? 1 : 0;
+    return ::poll(&request, 1, (microseconds + 999) / 1000) > 0 ? 1 : 0;
 }
 
-// The modes are taken once and given back once, by the terminal's own owner: between lines
-// they stay the editor's, so that keys typed ahead meet no line handling of the terminal's.
-void prepareOnce(int meta)
-{
-    if (!RL_ISSTATE(RL_STATE_TERMPREPPED)) {
-        rl_prep_terminal(meta);
-    }
-}
+// The modes are taken once, at the set-up, and given back once, by the terminal's own owner:
+// between lines they stay the editor's, so that keys typed ahead meet no line handling of the
+// terminal's.
+void keepPrepared(int) {}
 void keepPrepared() {}
 
 // The character set the environment names, so that UTF-8 keys are edited as characters; where
@@ -184,7 +185,9 @@ void useEditingLocale()
     }
 }
 
-void setUp()
+// Sets Readline up and lets it take the terminal: false when the terminal's modes would not
+// become its own, as a terminal whose modes cannot be set cannot be edited on.
+bool setUp()
 {
     rl_readline_name = "symtab";
     rl_change_environment = 0;  // neither LINES and COLUMNS nor the locale from the environment
@@ -192,7 +195,7 @@ void setUp()
     rl_catch_sigwinch = 0;
     rl_getc_function = typedKey;
     rl_input_available_hook = keyWaiting;
-    rl_prep_term_function = prepareOnce;
+    rl_prep_term_function = keepPrepared;
     rl_deprep_term_function = keepPrepared;
     rl_outstream = terminal_modes::outputStream();
     // Defaults that the user's inputrc may change.
@@ -200,6 +203,10 @@ void setUp()
     stifle_history(1000);
     rl_initialize();
     bindEditorKeys();
+    rl_prep_terminal(1);
+    termios modes{};
+    return RL_ISSTATE(RL_STATE_TERMPREPPED) && tcgetattr(STDIN_FILENO, &modes) == 0 &&
+           (modes.c_lflag & ICANON) == 0;
 }
 
 bool isExitWord(std::string_view typed)
@@ -233,7 +240,10 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_) : out(out_)
         return;  // modes that cannot be read cannot be put back: no editor
     }
     useEditingLocale();
-    setUp();
+    if (!setUp()) {
+        terminal_modes::release();  // whatever Readline did to them
+        return;
+    }
     const char* pastes = rl_variable_value("enable-bracketed-paste");
     if (pastes != nullptr && std::string_view(pastes) == "on") {
         terminal_modes::markPastes();
@@ -285,6 +295,7 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
             state.replay.insert(0, "\033[200~");  // the rest of the paste, as pasted text again
         }
         char* got = readline(prompt.c_str());
+        out.rowEnded();
         // The line as Readline holds it, NULs and all; what it returns ends at the first.
         if (got != nullptr && static_cast<std::size_t>(rl_end) >= std::strlen(got)) {
             line.assign(rl_line_buffer, static_cast<std::size_t>(rl_end));

@@ -73,8 +73,11 @@ void prepareInheritance(const Spawn& spawn)
     }
 }
 
+// The suite's own editor settings, so that the machine's /etc/inputrc and the user's own
+// change no result; then `settings`.
 void setEnvironment(const std::vector<std::string>& settings)
 {
+    ::setenv("INPUTRC", SYMTAB_TEST_INPUTRC, 1);
     for (const std::string& setting : settings) {
         const std::size_t equals = setting.find('=');
         ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);

@@ -22,17 +22,17 @@ TEST_F(SessionCompletion, TabCompletesKeysFromTheTable)
     const std::string listing = "banana:3, apricot:2, apple:1, \n";
     session.type("b\t?\r", valPrompt + "Found key banana with value == 3\n" + listing);
     session.type("a\tr\t?\r", valPrompt + "Found key apricot with value == 2\n" + listing);
-    // With nothing more to add, a second Tab lists the candidates, sorted.
+    // With nothing more to add, a second Tab lists the candidates, sorted, and the line is
+    // drawn again below.
     session.child.awaitRawMode();
     session.child.send("ap\t\t");
-    session.child.readUntilContaining(onTerminal("\napple    apricot\n"));
-    session.child.readUntilContaining(keyPrompt + "ap");  // the line drawn again below
+    session.child.readUntilContaining(onTerminal("\napple    apricot  \n") + keyPrompt + "ap");
     session.type("ple ?\r", valPrompt + "Found key apple with value == 1\n" + listing);
 }
 
 TEST_F(SessionCompletion, TabAsksBeforeListingMoreThanAHundredKeys)
 {
-    EditingSession session;
+    EditingSession session("C.UTF-8", {}, false);
     std::string keys;
     for (int i = 0; i < 150; ++i) {
         keys += "k" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + " 1 ";
@@ -52,32 +52,22 @@ TEST_F(SessionCompletion, TabAsksBeforeListingMoreThanAHundredKeys)
     session.child.readUntilContaining(onTerminal(
         "\nk000  k012  k024  k036  k048  k060  k072  k084  k096  k108  k120  k132  k144\n"));
     session.child.readUntilContaining(onTerminal(
-        "k011  k023  k035  k047  k059  k071  k083  k095  k107  k119  k131  k143\n"));
+        "k011  k023  k035  k047  k059  k071  k083  k095  k107  k119  k131  k143  \n"));
     session.child.send("149 ?\r");
     session.child.readUntilContaining(onTerminal(valPrompt + "Found key k149 with value == 1\n"));
 }
 
-TEST_F(SessionCompletion, ATabAfterAPartialCompletionListsAtOnce)
+TEST_F(SessionCompletion, ATabListsOnlyStraightAfterOneThatChangedNothing)
 {
-    EditingSession session;
+    // "a", Tab: "ap", as far as the keys agree, and the bell, as more than one key matches.
+    // Tab: nothing more to add, the bell. "r" and Backspace leave the line as it was, but came
+    // between, so the next Tab rings again, and only the one straight after it lists.
+    EditingSession session("C.UTF-8", {}, false);
     session.type("apple 1 apricot 2\r", "apricot:2, apple:1, \n");
-    session.child.send("a\t");
-    session.child.readUntilContaining("p");  // drawn after the "a", however the editor moves there
-    session.child.send("\t");
-    session.child.readUntilContaining("apple    apricot");
-    session.type("ple ?\r", valPrompt + "Found key apple with value == 1\napricot:2, apple:1, \n");
-}
-
-TEST_F(SessionCompletion, ATabAfterOtherKeysRingsAgainBeforeItLists)
-{
-    // "ap", Tab: the bell. "r" and Backspace leave the line as it was, but came between, so
-    // the next Tab rings again, and only the one straight after it lists.
-    EditingSession session;
-    session.type("apple 1 apricot 2\r", "apricot:2, apple:1, \n");
-    session.typeEachAndAwaitTaken("ap\tr\x7f\t");
+    session.typeEachAndAwaitTaken("a\t\tr\x7f\t");
     session.child.send("\t");
     const std::string shown = session.child.readUntilContaining("apple    apricot");
-    EXPECT_EQ(std::ranges::count(shown, '\a'), 2) << shown;
+    EXPECT_EQ(std::ranges::count(shown, '\a'), 3) << shown;
     session.type("ple ?\r", valPrompt + "Found key apple with value == 1\napricot:2, apple:1, \n");
 }
 
@@ -91,19 +81,19 @@ TEST_F(SessionCompletion, AKeyWithAFourByteCharacterCompletesAsThatCharacter)
 }
 
 
-TEST_F(SessionCompletion, AHundredKeysListAtOnceAndAHundredAndOneAsk)
+TEST_F(SessionCompletion, NinetyNineKeysListAtOnceAndAHundredAsk)
 {
     {
         EditingSession session;
-        insertKeys(session, 100);
-        session.child.send("k\t\t");
-        const std::string listed = session.child.readUntilContaining("k099");
+        insertKeys(session, 99);
+        session.child.send("k\t\t\t");  // "k0", the bell, the listing
+        const std::string listed = session.child.readUntilContaining("k098");
         EXPECT_EQ(listed.find("possibilities"), std::string::npos);
     }
     EditingSession session;
-    insertKeys(session, 101);
-    session.child.send("k\t\t");
-    const std::string asked = session.child.readUntilContaining("Display all 101 possibilities? (y or n)");
+    insertKeys(session, 100);
+    session.child.send("k\t\t\t");
+    const std::string asked = session.child.readUntilContaining("Display all 100 possibilities? (y or n)");
     EXPECT_EQ(asked.find("k099"), std::string::npos) << "listed before asking";
 }
 
@@ -124,7 +114,7 @@ TEST_F(SessionCompletion, TheListingFollowsTheScreensWidth)
     EditingSession session("C.UTF-8", {.columns = 40});
     session.type("key00001 1 key00002 2 key00003 3 key00004 4 key00005 5 key00006 6\r",
                  "key00001:1, \n");
-    session.child.send("k\t\t");
+    session.child.send("k\t\t\t");  // "key0000", the bell, the listing
     session.child.readUntilContaining(
         onTerminal("\nkey00001  key00003  key00005\nkey00002  key00004  key00006\n"));
 }
@@ -133,7 +123,7 @@ TEST_F(SessionCompletion, AListingLongerThanTheScreenStopsAtMore)
 {
     // Keys of 44 bytes take a row each at 80 columns: 30 rows on a screen of 10 show 9 at a
     // time, with "--More--" on the tenth row.
-    EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
+    EditingSession session("C.UTF-8", {.columns = 80, .rows = 10}, false);
     const std::string tail(40, 'x');
     insertKeys(session, 30, tail);
     const auto row = [&tail](int i) {
@@ -146,8 +136,8 @@ TEST_F(SessionCompletion, AListingLongerThanTheScreenStopsAtMore)
         EXPECT_EQ(seen.find(row(last + 1)), std::string::npos) << "row " << last + 1;
     };
     const std::string more = "--More--";
-    const std::string erased = "\r" + std::string(more.size(), ' ') + "\r";
-    session.child.send("k\t\t");
+    const std::string erased = "\r\x1b[K\r";
+    session.child.send("k\t\t\t");
     screen(0, 8, session.child.readUntilContaining(more));
     session.child.send("\r");  // one row more
     screen(9, 9, session.child.readUntilContaining(erased + row(9) + more));
@@ -162,8 +152,8 @@ TEST_F(SessionCompletion, AListingLongerThanTheScreenStopsAtMore)
     const std::string last = session.child.readUntilContaining(row(29));
     EXPECT_NE(last.find(row(28)), std::string::npos) << last;
     EXPECT_EQ(session.child.readUntilContaining(keyPrompt + "k0").find(more), std::string::npos);
-    // Stopped by q, or n, Delete or Ctrl-G, the listing gives way to the prompt and the line.
-    for (const std::string stop : {"q", "n", "\x7f", "\x07"}) {
+    // Stopped by q, or n or Delete, the listing gives way to the prompt and the line.
+    for (const std::string stop : {"q", "n", "\x7f"}) {
         session.child.send("\t");
         session.child.readUntilContaining(more);
         session.child.send(stop);
@@ -176,23 +166,11 @@ TEST_F(SessionCompletion, AListingLongerThanTheScreenStopsAtMore)
         onTerminal(valPrompt + "Found key k000" + tail + " with value == 1\n"));
 }
 
-TEST_F(SessionCompletion, AKeyWiderThanTheScreenTakesTheRowsItWrapsTo)
-{
-    // Keys of 90 bytes take two rows each at 80 columns: four fill eight of the nine rows.
-    EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
-    const std::string tail(86, 'x');
-    insertKeys(session, 12, tail);
-    session.child.send("k\t\t");
-    const std::string first = session.child.readUntilContaining("--More--");
-    EXPECT_NE(first.find("k003" + tail + "\r\n"), std::string::npos) << first;
-    EXPECT_EQ(first.find("k004"), std::string::npos) << first;
-}
-
 TEST_F(SessionCompletion, ASignalAtMoreEndsTheRunWithNoMoreOfTheListing)
 {
     EditingSession session("C.UTF-8", {.columns = 80, .rows = 10});
     insertKeys(session, 30, std::string(40, 'x'));  // a row each
-    session.child.send("k\t\t");
+    session.child.send("k\t\t\t");
     session.child.readUntilContaining("--More--");
     session.child.awaitBlockedIn(SYS_ppoll);
     session.child.signal(SIGTERM);

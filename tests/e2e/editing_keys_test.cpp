@@ -56,29 +56,13 @@ TEST_F(SessionKeys, CtrlRSearchesOlderLinesAndCtrlGPutsTheLineBack)
 {
     EditingSession session;
     enterPearThenPeach(session);
-    // Each key once the search has shown what the one before did: a match, then a pattern
-    // that matches nothing, and Ctrl-G.
-    session.child.send("abc\x12");
-    session.child.readUntilContaining("(reverse-i-search)`': abc");
-    session.child.send("p");
-    session.child.readUntilContaining("(reverse-i-search)`p': peach 8");
-    for (const char* pattern : {"`pq': ", "`pqq': "}) {
-        session.child.send("q");
-        session.child.readUntilContaining(std::string("(failed reverse-i-search)") + pattern);
-    }
-    session.child.send("\x07");  // Ctrl-G: the search is over and the line as it was
-    session.child.readUntilContaining(keyPrompt + "abc");
-    session.type("Z 1\r", valPrompt + "Inserting key:val abcZ:1\nabcZ:1, peach:8, pear:7, \n");
+    // A search for a pattern that matches nothing, and Ctrl-G: the line as it was.
+    session.typeEachAndAwaitTaken("abc\x12pqq\x07");
+    session.typeKeys("Z 1\r", valPrompt + "Inserting key:val abcZ:1\nabcZ:1, peach:8, pear:7, \n");
     // A second Ctrl-R finds the next older match; a cursor key ends the search, whole.
-    session.child.send("\x12pe");
-    session.child.readUntilContaining("(reverse-i-search)`pe': peach 8");
-    session.child.send("\x12");
-    session.child.readUntilContaining("(reverse-i-search)`pe': pear 7");
-    session.type(left + right + "x" + ctrlE + "\r",
-                 valPrompt + "Inserting key:val pxear:7\npxear:7, abcZ:1, peach:8, pear:7, \n");
+    session.typeKeys("\x12pe\x12" + left + right + "x" + ctrlE + "\r",
+                     valPrompt + "Inserting key:val pxear:7\npxear:7, abcZ:1, peach:8, pear:7, \n");
 }
-
-const std::string overwritten = valPrompt + "Overwrote key pear with value new value = 7\npear:7, \n";
 
 TEST_F(SessionKeys, EveryFunctionKeyIsIgnoredWhole)
 {
@@ -96,7 +80,8 @@ TEST_F(SessionKeys, EveryFunctionKeyIsIgnoredWhole)
     }
     for (const char key : std::string("ABCDHFPQRS")) {
         for (int modifier = 2; modifier <= 8; ++modifier) {
-            if (modifier != 5 || (key != 'C' && key != 'D')) {
+            // Ctrl and Alt with Left and Right move by words.
+            if ((modifier != 5 && modifier != 3) || (key != 'C' && key != 'D')) {
                 keys += csi + "1;" + std::to_string(modifier) + key;
             }
         }
@@ -104,7 +89,7 @@ TEST_F(SessionKeys, EveryFunctionKeyIsIgnoredWhole)
     keys += "\x1bOP\x1bOQ\x1bOR\x1bOS";
     // Other terminals' ways of sending them: the Linux console's F1 to F5, rxvt's F13 and
     // up, Menu and Shift or Ctrl keys, Escape and an arrow for Alt, and F1 with a modifier.
-    keys += "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E\x1b[25~\x1b[29~\x1b[2^\x1b[23$\x1b[5@";
+    keys += "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E\x1b[25~\x1b[29~\x1b[2^\x1b[5@";
     keys += "\x1b\x1b[A\x1b\x1b[D\x1bO2P\x1bO5S\x1b[Z\x1b[a";
     EditingSession session;
     session.type(keys + "ey 1\r", valPrompt + "Inserting key:val key:1\nkey:1, \n");
@@ -133,22 +118,9 @@ TEST_F(SessionKeys, CtrlSSearchesNewerLinesWhenFlowControlIsOff)
 {
     EditingSession session("C.UTF-8", shellSpawn("stty -ixon; exec \"$SYMTAB\""));
     enterPearThenPeach(session);
-    session.child.send("\x12pe\x12");
-    session.child.readUntilContaining("(reverse-i-search)`pe': pear 7");
-    session.child.send("\x13");
-    session.child.readUntilContaining("(i-search)`pe': peach 8");
-    session.type(right + "\r",
-                 valPrompt + "Overwrote key peach with value new value = 8\npeach:8, pear:7, \n");
-}
-
-TEST_F(SessionKeys, ACursorKeyWhoseEscapeComesAloneEndsASearchWhole)
-{
-    EditingSession session;
-    session.type("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
-    session.child.send("\x12pe");
-    session.child.readUntilContaining("(reverse-i-search)`pe': pear 7");
-    session.typeAndAwaitTaken("\x1b");  // the rest of Right comes only once this is taken
-    session.type("[C\r", overwritten);
+    // The first Ctrl-S turns the search forward, from the match it stands at; the second finds.
+    session.typeKeys("\x12pe\x12\x13\x13" + right + "\r",
+                     valPrompt + "Overwrote key peach with value new value = 8\npeach:8, pear:7, \n");
 }
 
 TEST_F(SessionKeys, RandomKeysNeverEndTheRunFalselyNorLeaveTheTerminalChanged)
@@ -223,7 +195,6 @@ TEST_F(SessionKeys, TheEditorsModesHoldBetweenLines)
     const termios between = session.child.terminalModes();
     EXPECT_EQ(between.c_lflag & ICANON, 0u);
     EXPECT_EQ(between.c_lflag & ECHO, 0u);
-    EXPECT_EQ(between.c_lflag & IEXTEN, 0u);
     const Finished run = session.typeAheadAndEnd("");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }

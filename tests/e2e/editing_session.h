@@ -23,10 +23,15 @@ inline const std::string backspace = "\x7f";
 inline const std::string ctrlE = "\x05";
 
 // Whether standard error holds only the program's own warnings, a line each: keys typed as
-// tests type them are often no numbers. Nothing else, libedit's own words above all, may show.
+// tests type them are often no numbers. Nothing else may show but Readline's bell, which it
+// rings there.
 inline bool onlyWarnings(std::string_view err)
 {
     while (!err.empty()) {
+        if (err.front() == '\a') {
+            err.remove_prefix(1);
+            continue;
+        }
         const std::size_t end = err.find('\n');
         if (end == std::string_view::npos || !err.starts_with("symtab: warning: ")) {
             return false;
@@ -73,8 +78,11 @@ inline std::vector<std::string> keysOf(std::string_view typed)
 class EditingSession {
 public:
     // A UTF-8 locale unless `locale` names another, whatever the test's own environment is.
-    explicit EditingSession(const std::string& locale = "C.UTF-8", Spawn spawn = {})
-        : child(withEditing(std::move(spawn), locale))
+    // Standard error is a pipe of its own unless `errorsApart` is false: then it is the
+    // terminal too, and the bell that Readline rings there shows among the rest.
+    explicit EditingSession(const std::string& locale = "C.UTF-8", Spawn spawn = {},
+                            bool errorsApart = true)
+        : child(withEditing(std::move(spawn), locale, errorsApart))
     {
         child.readUntilContaining(onTerminal(banner) + keyPrompt);
         child.awaitRawMode();
@@ -132,11 +140,11 @@ public:
     Child child;
 
 private:
-    static Spawn withEditing(Spawn spawn, const std::string& locale)
+    static Spawn withEditing(Spawn spawn, const std::string& locale, bool errorsApart)
     {
         spawn.channel = Channel::editing;
         spawn.env.push_back("LC_ALL=" + locale);
-        spawn.errorsApart = true;
+        spawn.errorsApart = errorsApart;
         return spawn;
     }
 };

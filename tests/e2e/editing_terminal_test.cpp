@@ -188,8 +188,9 @@ TEST_F(SessionTerminal, AReadFailureIsReportedAsOne)
 TEST_F(SessionTerminal, ATerminalWhoseModesCannotBeReadOrSetGetsThePlainInput)
 {
     // The first reading of the modes is the program's own, to put them back at the end; the
-    // second is libedit's, to set itself up, and so is the first setting of them.
-    for (const char* fault : {"SYMTAB_FAULT_TCGETATTR_FAILS=1", "SYMTAB_FAULT_TCGETATTR_FAILS=2",
+    // second is Readline's, for the terminal's editing keys, which it goes on without; the
+    // third is Readline's, to take the terminal, and so is the first setting of them.
+    for (const char* fault : {"SYMTAB_FAULT_TCGETATTR_FAILS=1", "SYMTAB_FAULT_TCGETATTR_FAILS=3",
                               "SYMTAB_FAULT_TCSETATTR_FAILS=1"}) {
         Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
         const termios before = child.terminalModes();
