@@ -123,8 +123,9 @@ void Child::awaitReadPast(long before, std::chrono::milliseconds limit)
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (readCalls() <= before || !isBlockedIn(SYS_ppoll)) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "what was typed was not taken";
-        // What the child writes meanwhile is read, so that it never blocks on a full terminal.
-        pump(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
+        // What the child writes meanwhile is read, so that it never blocks on a full terminal
+        // (a deadline under a whole millisecond away would read nothing).
+        pump(std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
     }
 }
 

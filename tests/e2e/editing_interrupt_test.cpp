@@ -61,16 +61,17 @@ TEST_F(SessionInterrupt, DropsWhateverAKeyBegan)
 {
     // Each key is typed alone and taken before Ctrl-C: typed together, the terminal would
     // raise the signal before the editor had read the key at all. What the key began, a
-    // sequence, a count or a quote, goes with the line: the next keys are typed afresh.
+    // sequence, a count or a search, goes with the line: the next keys are typed afresh.
+    // (Ctrl-V quotes the next key, Ctrl-C too, as in bash: Readline takes it as a character.)
     struct Before {
         const char* name;
         std::string keys;
-        bool begins;  // leaves libedit waiting for more, or in a search, even on an empty line
+        bool begins;  // leaves Readline waiting for more, or in a search, even on an empty line
     };
     const Before keys[] = {
         {"Escape", "\x1b", true},        {"Escape [", "\x1b[", true},
         {"Escape O", "\x1bO", true},     {"Ctrl-X", "\x18", true},
-        {"a count", "\x1b" "5", true},   {"Ctrl-V", "\x16", true},
+        {"a count", "\x1b" "5", true},
         {"Ctrl-R", "\x12", true},        {"Ctrl-@", std::string(1, '\0'), false},
     };
     for (const Before& before : keys) {

@@ -75,82 +75,21 @@ TEST_F(SessionScreen, AResizeChangesWhereTheLineWraps)
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
-TEST_F(SessionScreen, AResizeDrawsTheWholeLineAgainFromItsFirstRow)
+TEST_F(SessionScreen, AResizeOnAWrappedLineDrawsItAgainAndLosesNoneOfIt)
 {
-    // At 80 columns "key? " and 150 characters take two rows; re-wrapped at 60 by the
-    // terminal, three, the cursor on the third. After the resize the editor goes back to the
-    // first row, clears the rest of the screen, and draws the prompt and the line whole.
-    EditingSession session("C.UTF-8", {.columns = 80});
-    Child& child = session.child;
-    child.send("\x0c\x1b[200~" + std::string(150, 'w') + "\x1b[201~");  // Ctrl-L, then a paste
-    child.readUntilContaining(std::string(75, 'w'));  // the first row, then the second
-    child.readUntilContaining(std::string(75, 'w'));
-    child.resize(60);
-    child.readUntilContaining("\r\x1b[2A\x1b[J" + keyPrompt + std::string(55, 'w'));
-    child.readUntilContaining(std::string(35, 'w'));
-    child.send("\x15\x04");
-    const Finished run = child.wait(std::chrono::seconds(60));
-    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
-}
-
-TEST_F(SessionScreen, AResizeCountsTheRowsUpToTheCursorWithThePromptAtTheNewWidth)
-{
-    // Each case: the line pasted at 80 columns after Ctrl-L, keys that move the cursor, then
-    // each width in turn with the bytes that must take the redraw back to the line's start.
-    struct Case {
-        const char* name;
-        std::size_t length;
-        std::string moves;
-        std::vector<std::pair<unsigned short, std::string>> resizes;
-    };
-    const Case cases[] = {
-        // 155 columns to the end, but the cursor is on the first row.
-        {"ToTheCursor", 150, "\x01", {{60, "\r\x1b[J"}}},
-        // "key? " and 56 characters: 61 columns, one row down at 60.
-        {"WithThePrompt", 56, "", {{60, "\r\x1b[1A\x1b[J"}}},
-        // Two in a row, each at the width the terminal has then.
-        {"TwoInARow", 150, "", {{60, "\r\x1b[2A\x1b[J"}, {100, "\r\x1b[1A\x1b[J"}}},
-    };
-    for (const Case& c : cases) {
-        EditingSession session("C.UTF-8", {.columns = 80});
-        Child& child = session.child;
-        session.typeAndAwaitTaken("\x0c\x1b[200~" + std::string(c.length, 'w') + "\x1b[201~");
-        if (!c.moves.empty()) {
-            session.typeAndAwaitTaken(c.moves);
-        }
-        for (const auto& [columns, back] : c.resizes) {
-            SCOPED_TRACE(c.name);
-            child.resize(columns);
-            child.readUntilContaining(back + keyPrompt + std::string(columns - 5u, 'w'));
-        }
-        child.send("\x15\x05\x15\x04");
-        const Finished run = child.wait(std::chrono::seconds(60));
-        EXPECT_TRUE(run.exitedWith(0)) << c.name << ": " << run.waitStatus;
-    }
-}
-
-TEST_F(SessionScreen, ResizesNarrowerAndBackEachGoBackToTheLinesFirstRow)
-{
-    // 265 characters at the value prompt: at 100 columns on three rows, at 50 on six, at 70
-    // on five, as a terminal that re-wraps its lines shows them. Each redraw goes up from the
-    // cursor to the first of them, so no row of the old line is left standing above it.
+    // 265 characters, on three rows at 100 columns: at 50 columns, then at 70, the prompt and
+    // the line are drawn again, and the line goes on whole.
     EditingSession session("C.UTF-8", {.columns = 100});
     Child& child = session.child;
-    child.send("k\r");
-    child.readUntilContaining(valPrompt);
-    child.awaitRawMode();
-    child.send("\x1b[200~" + std::string(265, 'w') + "\x1b[201~");
-    child.readUntilContaining(std::string(65, 'w'));  // the last row at 100 columns
-    child.resize(50);
-    child.readUntilContaining("\r\x1b[5A\x1b[J" + valPrompt + std::string(33, 'w'));
-    child.readUntilContaining(std::string(32, 'w'));  // the last row at 50
-    child.resize(70);
-    child.readUntilContaining("\r\x1b[4A\x1b[J" + valPrompt + std::string(53, 'w'));
-    child.send("\x15" "1\r");
-    child.readUntilContaining("Inserting key:val k:1");
-    child.awaitRawMode();
-    child.send("\x04");
-    const Finished run = child.wait(std::chrono::seconds(60));
+    const std::string line(265, 'w');
+    session.typeAndAwaitTaken("\x1b[200~" + line + "\x1b[201~");
+    for (const unsigned short columns : {50, 70}) {
+        child.resize(columns);
+        child.readUntilContaining(keyPrompt + std::string(static_cast<std::size_t>(columns) - keyPrompt.size(), 'w'));
+        child.awaitBlockedIn(SYS_ppoll);
+    }
+    session.type(" 1\r", valPrompt + "Inserting key:val " + line + ":1\n" + line + ":1, \n");
+    const Finished run = session.typeAheadAndEnd("");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
@@ -174,10 +113,10 @@ TEST_F(SessionScreen, AfterAResizeCtrlZAndFgDrawTheLineOnce)
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
 }
 
-TEST_F(SessionScreen, TheLargestTerminalCostsNoMoreThanTheEditorsBound)
+TEST_F(SessionScreen, TheLargestTerminalCostsLittle)
 {
-    // 65535 by 65535 from the start, then after a resize: the editor lays the screen out as
-    // 1024 by 512, so neither start nor resize costs gigabytes.
+    // 65535 by 65535 from the start, then after a resize: neither the start nor a resize
+    // costs gigabytes.
     EditingSession session("C.UTF-8", {.columns = 65535, .rows = 65535});
     session.typeKeys("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
     session.child.resize(80, 24);

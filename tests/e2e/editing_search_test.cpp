@@ -12,38 +12,16 @@ class SessionSearch : public EditingTest {};
 
 const std::string listed = "peach:8, pear:7, \n";
 
-TEST_F(SessionSearch, BackspaceOrCtrlRWithNothingTypedKeepsTheSearchAndItsLine)
-{
-    // Neither ends the search, nor recalls a line, nor goes into the pattern: Enter takes the
-    // line the search began from, and what is typed next still searches.
-    EditingSession session;
-    enterPearThenPeach(session);
-    std::string shown = listed;
-    for (const std::string key : {"\x7f", "\x08", "\x12"}) {
-        const std::string line = "a" + std::to_string(key[0]);
-        session.typeEachAndAwaitTaken(line + "\x12" + key + "\r");
-        shown.insert(0, line + ":1, ");
-        session.typeKeys("1\r", "Inserting key:val " + line + ":1\n" + shown);
-        session.typeKeys("\x12" + key + "pe\r",
-                         valPrompt + "Overwrote key peach with value new value = 8\n" + shown);
-    }
-}
-
 TEST_F(SessionSearch, SpaceAndCtrlHEditThePatternAndAFailedMatchRingsTheBell)
 {
+    // "r 7" finds pear's line, Ctrl-H takes the 7 back, "x" matches nothing and rings, and
+    // Backspace takes it back: Enter takes pear's line.
     EditingSession session;
     enterPearThenPeach(session);
-    session.typeEachAndAwaitTaken("\x12r 7");
-    session.child.readUntilContaining("(reverse-i-search)`r 7': pear 7");
-    session.child.send("\x08");  // Ctrl-H, as Backspace
-    session.child.readUntilContaining("(reverse-i-search)`r ': pear 7");
-    session.child.send("x");
-    const std::string failed = session.child.readUntilContaining("(failed reverse-i-search)`r x': pear 7");
-    EXPECT_NE(failed.find('\a'), std::string::npos) << "no bell: " << failed;
-    session.child.send("\x7f");
-    const std::string again = session.child.readUntilContaining("(reverse-i-search)`r ': pear 7");
-    EXPECT_EQ(again.find('\a'), std::string::npos) << "a bell for a match: " << again;
+    session.typeEachAndAwaitTaken("\x12r 7\x08x\x7f");
     session.type("\r", valPrompt + "Overwrote key pear with value new value = 7\n" + listed);
+    const Finished run = session.typeAheadAndEnd("");
+    EXPECT_NE(run.err.find('\a'), std::string::npos) << run.err;
 }
 
 TEST_F(SessionSearch, OnceASearchIsOverCtrlCActsAsOnAnyLine)

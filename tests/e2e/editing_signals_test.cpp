@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <thread>
@@ -65,18 +66,21 @@ TEST_F(SessionSignals, ADeadlySignalIgnoredAtStartStaysIgnored)
 
 TEST_F(SessionSignals, ASecondSignalWhileTheEchoIsBlockedStillPutsTheTerminalBack)
 {
-    // Keys typed while nobody reads the terminal: the editor's echo of them blocks, so the
-    // first signal's wait for the output to drain never ends, and the second one forces. The
+    // A paste while nobody reads the terminal: the editor's echo of it blocks, so the first
+    // signal's wait for the output to drain never ends, and the second one forces. The
     // first is SIGTERM: a first SIGINT would be a Ctrl-C, which the editor takes back when
     // it next waits for keys with text on the line, and whether it still has keys to read
     // then is not something the test can see.
     EditingSession session;
     Child& child = session.child;
-    const std::string keys(4096, 'k');
+    // Keys typed one after another are drawn only once no more wait, so the echo is of a
+    // paste: more than the terminal holds, drawn at once.
+    const std::string keys = "\x1b[200~" + std::string(300000, 'k') + "\x1b[201~";
+    std::string_view unsent = keys;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!child.isBlockedIn(SYS_write, STDOUT_FILENO)) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the echo never blocked";
-        child.sendWhatFits(keys);
+        unsent.remove_prefix(child.sendWhatFits(unsent));
         std::this_thread::yield();
     }
     child.signal(SIGTERM);

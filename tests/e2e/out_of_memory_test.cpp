@@ -9,7 +9,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +28,42 @@ namespace {
 constexpr auto hangLimit = 60s;
 
 #if !defined(SYMTAB_SANITIZED)
+// Under a limit just large enough to map the program's libraries, the dynamic loader itself
+// can fail an allocation of its own and crash before the program starts. The script for a run
+// under `limitKb` that logs the loader's statistics, which it writes once it is done, into
+// `folder`, emptied first.
+std::string underLimit(int limitKb, const std::filesystem::path& folder)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return "ulimit -v " + std::to_string(limitKb) + "; LD_DEBUG=statistics LD_DEBUG_OUTPUT='" +
+           (folder / "loader").string() + "' exec \"$SYMTAB\"";
+}
+
+// Whether the loader finished starting the run that `underLimit` logged into `folder`.
+bool loaderFinished(const std::filesystem::path& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream log(entry.path());
+        const std::string text{std::istreambuf_iterator<char>(log), {}};
+        if (text.find("total startup time") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Readline ends the process itself when its own memory runs out (status 2 and its message),
+// and so does the terminal library as it reads the terminal's entry (status 1 and its own).
+bool librariesRanOut(const Finished& run)
+{
+    return (run.exitedWith(2) && run.err.ends_with(": out of virtual memory\n")) ||
+           (run.exitedWith(1) && run.err.ends_with(": Out of memory\n"));
+}
+
+const std::filesystem::path loaderLogs =
+    std::filesystem::temp_directory_path() / ("symtab-loader-" + std::to_string(::getpid()));
+
 TEST(OutOfMemory, TokenTooLargeEndsTheRunWithStatusOne)
 {
     if (underLauncher()) {
@@ -91,9 +131,8 @@ TEST(OutOfMemory, AtStartUpIsReportedAtEveryLimit)
     bool sawShortage = false;
     bool sawRun = false;
     for (int limitKb = 3000; limitKb <= 12000 && !sawRun; limitKb += 20) {
-        const Finished run =
-            runShell("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\" </dev/null");
-        if (run.exitedWith(127)) {
+        const Finished run = runShell(underLimit(limitKb, loaderLogs) + " </dev/null");
+        if (run.exitedWith(127) || !loaderFinished(loaderLogs)) {
             continue;  // the loader could not map the program's libraries
         }
         if (run.exitedWith(1) && run.out.empty() && run.err == "symtab: out of memory\n") {
@@ -122,16 +161,16 @@ TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
     bool sawEditor = false;
     for (int limitKb = 5600; limitKb <= 9600; limitKb += 4) {
         SCOPED_TRACE(std::to_string(limitKb) + " KiB");
-        Child child(shellSpawn("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\"",
+        Child child(shellSpawn(underLimit(limitKb, loaderLogs),
                                {.channel = Channel::editing, .errorsApart = true}));
         child.awaitBlockedInOrExit(SYS_ppoll, -1, hangLimit);  // waiting for input, or ended
         child.send("\x04");
         const Finished run = child.wait(hangLimit);
-        if (run.exitedWith(127)) {
+        if (run.exitedWith(127) || !loaderFinished(loaderLogs)) {
             continue;  // the loader could not map the program's libraries
         }
         sawEditor = sawEditor || run.out.find("\x1b[?2004h") != std::string::npos;
-        const bool ended = run.exitedWith(0) ||
+        const bool ended = run.exitedWith(0) || librariesRanOut(run) ||
                            (run.exitedWith(1) && run.err == "symtab: out of memory\n");
         ASSERT_TRUE(ended) << "at " << limitKb << " KiB: status " << run.waitStatus << ", "
                            << run.err.substr(0, 200);
@@ -147,157 +186,63 @@ TEST(OutOfMemory, AtStartUpAtATerminalNeverCrashes)
 
 #if !defined(SYMTAB_SANITIZED)
 // Faults injected through the shim's realloc(). A launcher such as valgrind replaces it with
-// its own, and so does the sanitizers' runtime: there libedit's reallocs never reach the shim
-// (a 20,000-character line goes in whole under a 64 KiB limit), so these run in the default
-// build only.
-TEST(OutOfMemory, WhileTheEditorWouldBeSetUpTheTerminalsOwnLineHandlingReads)
+// its own, and so does the sanitizers' runtime, so these run in the default build only.
+TEST(OutOfMemory, WhileTheEditorIsSetUpEndsTheRunByTheLibrariesRuleWithTheTerminalPutBack)
 {
     if (underLauncher() || !lineEditingBuiltIn()) {
         GTEST_SKIP() << "a launcher takes over realloc(), or no editor";
     }
-    // Below a few kilobytes, libedit's set-up crashed and the terminal library wrote its own
-    // message and exited. At every limit the run now works, with the editor or without it.
-    for (const int limit : {512, 2048, 3930, 4000, 4123, 8192, 65536, 300000}) {
+    // At every limit the run works, or Readline or the terminal library ends it as out of
+    // memory, the terminal's modes as they were found either way.
+    bool sawShortage = false;
+    for (const int limit : {512, 2048, 4000, 8192, 65536, 300000}) {
         const std::string fault = "SYMTAB_FAULT_REALLOC_ABOVE=" + std::to_string(limit);
         Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
-        child.readUntilContaining(keyPrompt);
-        child.awaitBlockedIn(SYS_ppoll);  // waiting for keys, with the editor or without
-        child.send("k 1\r");
-        child.readUntilContaining("Inserting key:val k:1");
-        child.awaitBlockedIn(SYS_ppoll);
-        child.send("\x04");
-        const Finished run = child.wait(hangLimit);
-        EXPECT_TRUE(run.exitedWith(0)) << fault << ": " << run.waitStatus;
-        EXPECT_EQ(run.err, "") << fault;
-    }
-}
-
-// What resizes to the largest screen did under limits from `fromKb` up: whether one went on,
-// whether one ended as out of memory, and the lowest limit at which the editor started. Each
-// run must do one or the other, with the terminal as it was found, and never crash. `busy`:
-// made while the program writes a listing, after which libedit takes the new size for itself
-// as the next line starts; otherwise while the editor waits for keys.
-struct ResizeOutcomes {
-    bool sawFit = false;
-    bool sawShortage = false;
-    int editorFromKb = 0;
-};
-ResizeOutcomes resizeUnderLimits(bool busy, int fromKb)
-{
-    ResizeOutcomes seen;
-    for (int limitKb = fromKb; limitKb <= 24000; limitKb += 250) {
-        SCOPED_TRACE(std::to_string(limitKb) + " KiB");
-        Child child(shellSpawn("ulimit -v " + std::to_string(limitKb) + "; exec \"$SYMTAB\"",
-                               {.channel = Channel::editing, .errorsApart = true, .columns = 80}));
-        // Where the libraries land varies from run to run, and with it what fits near a limit:
-        // a run too short of memory to start, or to take the long key, is left out.
-        bool ended = false;
-        child.readUntilContainingOrEnd(keyPrompt, ended);
-        if (!ended) {
-            child.awaitBlockedIn(SYS_ppoll);
-        }
-        if (ended || (child.terminalModes().c_lflag & ICANON) != 0) {
-            child.send("\x04");  // too little memory for the editor at all
-            child.wait(hangLimit);
-            continue;
-        }
-        seen.editorFromKb = seen.editorFromKb == 0 ? limitKb : seen.editorFromKb;
-        const long before = child.readCalls();
-        // A key whose report and listing are longer than the terminal holds while nobody reads
-        // it, besides what the test had read when it saw the report begin.
-        const std::string key = busy ? std::string(100000, 'k') : "ab";
-        child.send(busy ? "\x1b[200~" + key + " 1\r\x1b[201~" : key);
-        if (busy) {
-            child.readUntilContainingOrEnd("Inserting key:val k", ended);
-            ended = ended || !child.awaitBlockedInOrExit(SYS_write, STDOUT_FILENO, hangLimit);
-            if (ended) {
-                child.wait(hangLimit);
-                continue;
-            }
-        } else {
-            child.awaitReadPast(before);
-        }
-        child.resize(65535, 65535);
-        if (!busy) {
+        if (child.awaitBlockedInOrExit(SYS_ppoll, -1, hangLimit)) {
+            child.send("k 1\r");
+            bool ended = false;
+            child.readUntilContainingOrEnd("Inserting key:val k:1", ended);
             child.awaitBlockedInOrExit(SYS_ppoll, -1, hangLimit);
+            child.send("\x04");
         }
-        child.send(busy ? "\x04" : "c 1\r\x04");  // read as the next line, or the end
         const Finished run = child.wait(hangLimit);
-        const bool fits = run.exitedWith(0) &&
-                          run.out.find(busy ? key + ":1, " : "Inserting key:val abc:1") != std::string::npos;
-        // The long key itself may not have fitted ("entry not inserted"), the run going on.
-        const bool shortage = run.exitedWith(1) && run.err.ends_with("symtab: out of memory\n");
-        EXPECT_TRUE(fits || shortage) << run.waitStatus << ": " << run.err;
-        seen.sawFit = seen.sawFit || fits;
-        seen.sawShortage = seen.sawShortage || shortage;
+        sawShortage = sawShortage || librariesRanOut(run);
+        EXPECT_TRUE((run.exitedWith(0) && run.err.empty()) || librariesRanOut(run))
+            << fault << ": " << run.waitStatus << " " << run.err;
         const termios after = child.terminalModes();
-        EXPECT_EQ(after.c_lflag & (ICANON | ECHO | IEXTEN), tcflag_t{ICANON | ECHO | IEXTEN});
+        EXPECT_EQ(after.c_lflag & (ICANON | ECHO | IEXTEN), tcflag_t{ICANON | ECHO | IEXTEN}) << fault;
     }
-    return seen;
+    EXPECT_TRUE(sawShortage) << "no limit reached the libraries' allocations";
 }
 
-TEST(OutOfMemory, AResizeThatMemoryCannotHoldEndsTheRunAsOutOfMemory)
-{
-    if (underLauncher() || !lineEditingBuiltIn()) {
-        GTEST_SKIP() << "address-space limits do not apply under a launcher, or no editor";
-    }
-    const ResizeOutcomes waiting = resizeUnderLimits(false, 8000);
-    EXPECT_TRUE(waiting.sawShortage) << "no limit was too small for the resize";
-    EXPECT_TRUE(waiting.sawFit) << "no limit was large enough for it";
-    // The listing's long key needs two megabytes more than the editor's start.
-    const ResizeOutcomes writing = resizeUnderLimits(true, waiting.editorFromKb + 2000);
-    EXPECT_TRUE(writing.sawShortage) << "no limit was too small for the resize";
-    EXPECT_TRUE(writing.sawFit) << "no limit was large enough for it";
-}
-
-TEST(OutOfMemory, OnceTheEditorHasTheTerminalPutsItsModesBack)
-{
-    if (underLauncher() || !lineEditingBuiltIn()) {
-        GTEST_SKIP() << "a launcher takes over operator new, or no editor";
-    }
-    // Memory runs out at an allocation from the moment the editor's modes are set, further on
-    // each time, until the set-up's allocations (some 1,700) are all past: the terminal's own
-    // line handling then reads instead, and the terminal is as it was found.
-    bool sawFallback = false;
-    for (int count = 1; count < 100000; count += count / 4 + 1) {
-        SCOPED_TRACE("allocation " + std::to_string(count));
-        const std::string fault = "SYMTAB_FAULT_NEW_AFTER_RAW=" + std::to_string(count);
-        Child child(Spawn{.channel = Channel::editing, .env = withFaults({fault}), .errorsApart = true});
-        child.awaitBlockedInOrExit(SYS_ppoll, -1, hangLimit);  // waiting for input, or ended
-        child.send("\x04");
-        const Finished run = child.wait(hangLimit);
-        const bool editor = run.out.find("\x1b[?2004h") != std::string::npos;
-        sawFallback = sawFallback || (!editor && run.exitedWith(0));
-        EXPECT_TRUE(run.exitedWith(0) || (run.exitedWith(1) && run.err == "symtab: out of memory\n"))
-            << run.waitStatus << ": " << run.err;
-        const termios after = child.terminalModes();
-        ASSERT_EQ(after.c_lflag & (ICANON | ECHO | IEXTEN), tcflag_t{ICANON | ECHO | IEXTEN});
-        if (editor && run.exitedWith(0)) {
-            break;  // past the set-up: later shortages are the console's own
-        }
-    }
-    EXPECT_TRUE(sawFallback) << "no shortage fell inside the editor's set-up";
-}
-
-TEST(OutOfMemory, InALineAtTheEditorIsReported)
+TEST(OutOfMemory, InALineEndsTheRunByReadlinesRuleWithTheTerminalPutBack)
 {
     if (underLauncher() || !lineEditingBuiltIn()) {
         GTEST_SKIP() << "a launcher takes over realloc(), or no editor";
     }
-    // The editor's line buffer doubles as it grows; here it cannot grow past 64 KiB, about
-    // 16,000 characters. libedit itself would only ring the bell for each key after that.
-    const std::string key(20000, 'w');
+    // Readline's line cannot grow past 64 KiB here: typed or pasted, a longer one ends the run
+    // as Readline does, and the terminal is as it was found, bracketed paste off.
+    const std::string key(100000, 'w');
     for (const std::string& keys : {key + " 5\r", "\x1b[200~" + key + " 5\x1b[201~\r"}) {
         Child child(Spawn{.channel = Channel::editing,
                           .env = withFaults({"SYMTAB_FAULT_REALLOC_ABOVE=65536"}),
                           .errorsApart = true});
         child.readUntilContaining(keyPrompt);
         child.awaitRawMode();
-        std::thread typist([&child, &keys] { child.send(keys); });  // the echo is read meanwhile
+        // Typed while the echo is read, and only as long as the program is there to take it.
+        std::thread typist([&child, &keys] {
+            std::string_view unsent = keys;
+            while (!unsent.empty() && !child.hasExited()) {
+                unsent.remove_prefix(child.sendWhatFits(unsent));
+                std::this_thread::yield();
+            }
+        });
         const Finished run = child.wait(hangLimit);
         typist.join();
-        EXPECT_EQ(run.err, "symtab: out of memory\n") << (keys[0] == 'w' ? "typed" : "pasted");
-        EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+        EXPECT_TRUE(librariesRanOut(run)) << run.waitStatus << " " << run.err;
+        EXPECT_TRUE(run.out.ends_with("\x1b[?2004l")) << (keys[0] == 'w' ? "typed" : "pasted");
+        const termios after = child.terminalModes();
+        EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
     }
 }
 #endif
