@@ -80,6 +80,10 @@ void setEnvironment(const std::vector<std::string>& settings)
     ::setenv("INPUTRC", SYMTAB_TEST_INPUTRC, 1);
     for (const std::string& setting : settings) {
         const std::size_t equals = setting.find('=');
+        if (equals == std::string::npos) {
+            ::unsetenv(setting.c_str());  // a name alone: not set at all
+            continue;
+        }
         ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
 }
@@ -232,6 +236,11 @@ void Child::closeInput()
 void Child::closeOutput()
 {
     closeFd(output);
+}
+
+void Child::closeErrors()
+{
+    closeFd(errors);
 }
 
 void Child::signal(int signalNumber)

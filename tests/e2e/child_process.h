@@ -29,7 +29,8 @@ struct Spawn {
     std::string stdinFile;          // when set, standard input is this file, not a pipe
     bool underLauncher = true;      // run under $SYMTAB_LAUNCHER (such as valgrind) if set
     std::string program;            // empty for the program under test
-    std::vector<std::string> env;   // NAME=VALUE settings added to the child's environment
+    std::vector<std::string> env;   // NAME=VALUE settings added to the child's environment,
+                                    // or a NAME alone, taken out of it
     bool errorsApart = false;       // on a terminal: standard error on a pipe of its own
     bool nonBlockingInput = false;  // the standard input pipe is opened O_NONBLOCK
     bool nonBlockingOutput = false; // standard output is made O_NONBLOCK before the program
@@ -53,6 +54,8 @@ public:
     void send(std::string_view bytes);
     void closeInput();
     void closeOutput();
+    // Closes the test's end of standard error's own pipe: the reader has gone.
+    void closeErrors();
     void signal(int signalNumber);
 
     // Reads standard output until it ends with `expected`, and returns all that was read since

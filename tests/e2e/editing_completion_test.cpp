@@ -30,6 +30,27 @@ TEST_F(SessionCompletion, TabCompletesKeysFromTheTable)
     session.type("ple ?\r", valPrompt + "Found key apple with value == 1\n" + listing);
 }
 
+TEST_F(SessionCompletion, OnAValueTabRingsAndALaterWordIsAKeyAgain)
+{
+    EditingSession session;
+    session.type("pear 1\r", valPrompt + "Inserting key:val pear:1\npear:1, \n");
+    // The second word at the key prompt, and the first at the value prompt, are values.
+    session.type("fig pe\t\r", valPrompt + "Inserting key:val fig:0\nfig:0, pear:1, \n");
+    session.child.send("kiwi\r");
+    session.child.readUntilContaining(valPrompt);
+    session.type("pe\t\r", "Inserting key:val kiwi:0\nkiwi:0, fig:0, pear:1, \n");
+    // After the value, a key again: it completes.
+    session.child.send("lime\r");
+    session.child.readUntilContaining(valPrompt);
+    session.type("2 pe\t?\r", "Found key pear with value == 1\nlime:2, kiwi:0, fig:0, pear:1, \n");
+    const Finished run = session.typeAheadAndEnd("");
+    EXPECT_EQ(std::ranges::count(run.err, '\a'), 2) << run.err;
+    for (const std::string key : {"fig", "kiwi"}) {
+        EXPECT_NE(run.err.find("value \"pe\" is not a whole number: " + key), std::string::npos)
+            << run.err;
+    }
+}
+
 TEST_F(SessionCompletion, TabAsksBeforeListingMoreThanAHundredKeys)
 {
     EditingSession session("C.UTF-8", {}, false);

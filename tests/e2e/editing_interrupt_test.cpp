@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/syscall.h>
 
 namespace {
@@ -33,6 +34,60 @@ TEST_F(SessionInterrupt, DropsALineWithTextAndAtTheValuePromptThePendingKey)
     const Finished run = session.typeAheadAndEnd("");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
     EXPECT_EQ(run.out.find(hint), std::string::npos) << "no warning where nothing would end";
+}
+
+TEST_F(SessionInterrupt, AtAValuePromptOnTheKeyPromptsRowDropsThePendingKey)
+{
+    // "pear 7 fig", and "fig", Enter, then "fig 3" at the value prompt: the next key waits
+    // for its value at a prompt on the key prompt's row. Ctrl-C drops that key, and a second
+    // Ctrl-C, on the empty key line with entries in the table, only warns.
+    struct Case {
+        std::vector<std::string> lines;
+        std::string pending;
+        std::string listing;
+    };
+    const Case cases[] = {{{"pear 7 fig\r"}, "fig", "pear:7, \n"},
+                          {{"fig\r", "fig 3\r"}, "3", "fig:0, \n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending);
+        EditingSession session;
+        for (const std::string& line : c.lines) {
+            session.child.awaitRawMode();
+            session.typeEachAndAwaitTaken(line);
+        }
+        session.child.readUntilContaining(onTerminal(c.listing) + keyPrompt + valPrompt);
+        interrupt(session, "^C" + onTerminal("\n") + keyPrompt);
+        interrupt(session, "^C" + onTerminal("\n" + hint + "\n") + keyPrompt);
+        session.type(c.pending + " ?\r",
+                     valPrompt + "Key " + c.pending + " was not found.\n" + c.listing);
+        const Finished run = session.typeAheadAndEnd("");
+        EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    }
+}
+
+TEST_F(SessionInterrupt, RedrawsThePromptWholeWhereTheOutputBuffersEdgeCutIt)
+{
+    // Before "key? " the output holds 2 * length + 43 bytes: at these lengths the 64 KiB
+    // buffer's edge falls after its "key" and after its "k".
+    for (const std::size_t length : {65513u, 65514u}) {
+        SCOPED_TRACE(length);
+        EditingSession session;
+        const std::string key(length, 'k');
+        session.type("\x1b[200~" + key + " 1\r\x1b[201~", key + ":1, \n");
+        session.typeAndAwaitTaken("ab");
+        interrupt(session, "ab^C" + onTerminal("\n") + keyPrompt);
+        session.type("z ?\r", valPrompt + "Key z was not found.\n" + key + ":1, \n");
+    }
+}
+
+TEST_F(SessionInterrupt, DropsTheBytesOfACharacterNotWholeYet)
+{
+    // 0xE9 begins a character of three bytes in UTF-8: held back for the rest, it goes with
+    // the line.
+    EditingSession session;
+    session.typeAndAwaitTaken("caf\xe9");
+    interrupt(session, "caf^C" + onTerminal("\n") + keyPrompt);
+    session.type("ok 1\r", valPrompt + "Inserting key:val ok:1\nok:1, \n");
 }
 
 TEST_F(SessionInterrupt, OnAnEmptyKeyLineEndsTheRunAtOnceOnlyWhenTheTableIsEmpty)

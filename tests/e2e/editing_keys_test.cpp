@@ -44,6 +44,32 @@ TEST_F(SessionKeys, EnterOnABlankLineShowsThePendingPromptAgain)
     session.type("7\r", "Inserting key:val pear:7\npear:7, \n");
 }
 
+TEST_F(SessionKeys, AWordThatEndsRunsElsewhereIsAKeyAndShowsHowToEnd)
+{
+    // As in python3: the word stays what the console makes of it, a key, and one line says
+    // how the run ends. At the value prompt it is a value, and nothing is said.
+    const std::string hint = "(to end the run, press Ctrl-D)";
+    EditingSession session;
+    std::string listing = "\n";
+    for (const std::string word : {"exit", "quit", ".exit", ".quit", "\\q"}) {
+        session.child.send(word + "\r");
+        session.child.readUntilContaining(onTerminal(word + "\n" + hint + "\n") + valPrompt);
+        listing.insert(0, word + ":1, ");
+        session.type("1\r", "Inserting key:val " + word + ":1\n" + listing);
+    }
+    session.child.send("pear\r");
+    session.child.readUntilContaining(valPrompt);
+    session.type("quit\r", "Inserting key:val pear:0\npear:0, " + listing);
+    session.type("exit ?\r", valPrompt + "Found key exit with value == 1\npear:0, " + listing);
+    const Finished run = session.typeAheadAndEnd("");
+    EXPECT_EQ(run.out.find(hint + "\r\n" + valPrompt + "Inserting key:val pear"), std::string::npos);
+    std::size_t hints = 0;
+    for (std::size_t at = run.out.find(hint); at != std::string::npos; at = run.out.find(hint, at + 1)) {
+        ++hints;
+    }
+    EXPECT_EQ(hints, 5u) << "one for each word that is a whole line at the key prompt";
+}
+
 TEST_F(SessionKeys, UpRecallsThePreviousLineForEditing)
 {
     EditingSession session;

@@ -83,9 +83,9 @@ TEST_F(SessionScreen, AResizeOnAWrappedLineDrawsItAgainAndLosesNoneOfIt)
     Child& child = session.child;
     const std::string line(265, 'w');
     session.typeAndAwaitTaken("\x1b[200~" + line + "\x1b[201~");
-    for (const unsigned short columns : {50, 70}) {
-        child.resize(columns);
-        child.readUntilContaining(keyPrompt + std::string(static_cast<std::size_t>(columns) - keyPrompt.size(), 'w'));
+    for (const std::size_t columns : {50u, 70u}) {
+        child.resize(static_cast<unsigned short>(columns));
+        child.readUntilContaining(keyPrompt + std::string(columns - keyPrompt.size(), 'w'));
         child.awaitBlockedIn(SYS_ppoll);
     }
     session.type(" 1\r", valPrompt + "Inserting key:val " + line + ":1\n" + line + ":1, \n");

@@ -31,8 +31,10 @@ TEST_F(SessionSignals, ADeadlySignalPutsTheTerminalBackAndThenEndsTheRunByItself
 {
     // Each signal whose default action ends the process, sent while the editor waits for
     // keys: the modes come back and the last mark written turns bracketed paste off.
-    for (const int signalNumber : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                   SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    for (const int signalNumber :
+         {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS,
+          SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGPWR, SIGIO, SIGPIPE, SIGSTKFLT, SIGRTMIN,
+          SIGRTMIN + 5, SIGRTMAX}) {
         const char* name = sigabbrev_np(signalNumber);
         EditingSession session;
         session.typeAndAwaitTaken("pe");
@@ -44,6 +46,20 @@ TEST_F(SessionSignals, ADeadlySignalPutsTheTerminalBackAndThenEndsTheRunByItself
         EXPECT_NE(after.c_lflag & ECHO, 0u) << name;
         EXPECT_TRUE(endsWithPasteOff(run.out)) << name;
     }
+}
+
+TEST_F(SessionSignals, AWarningToAStandardErrorWhoseReaderHasGoneEndsByBrokenPipeWithTheTerminalBack)
+{
+    EditingSession session;
+    session.child.closeErrors();
+    session.typeKeys("pear 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n");
+    session.child.send("fig 12abc\r");  // its warning meets the broken pipe
+    const Finished run = session.child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.killedBy(SIGPIPE)) << run.waitStatus;
+    const termios after = session.child.terminalModes();
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    EXPECT_TRUE(endsWithPasteOff(run.out));
 }
 
 TEST_F(SessionSignals, ADeadlySignalIgnoredAtStartStaysIgnored)

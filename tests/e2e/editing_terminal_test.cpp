@@ -151,6 +151,26 @@ TEST_F(SessionTerminal, AnUnknownTerminalTypeIsEditedAsAStandardOneWithNoMessage
     }
 }
 
+TEST_F(SessionTerminal, WithTermUnsetEditsAndWithTermDumbLeavesTheTerminalsOwnLineHandling)
+{
+    {
+        // As bash and python3 do: Readline's dumb terminal, with editing keys.
+        EditingSession session("C.UTF-8", {.env = {"TERM"}});
+        session.type("per" + left + "a" + ctrlE + " 7\r", "Inserting key:val pear:7\npear:7, \n");
+        const Finished run = session.typeAheadAndEnd("");
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+    }
+    // As shells inside editors expect: what is typed reaches the key as it is.
+    Child child(Spawn{.channel = Channel::editing, .env = {"TERM=dumb"}, .errorsApart = true});
+    child.readUntilContaining(onTerminal(banner) + keyPrompt);
+    child.send("per" + left + "a 7\n");
+    child.readUntilContaining("Inserting key:val per\x1b[Da:7");
+    child.send("\x04");
+    const Finished run = child.wait(std::chrono::seconds(60));
+    EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
+}
+
 TEST_F(SessionTerminal, IsNotUsedWhenOnlyInputIsATerminal)
 {
     // symtab >file at a terminal: the prompts belong in the file, and the terminal's own line
