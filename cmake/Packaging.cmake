@@ -21,9 +21,21 @@ add_custom_target(symtab_compressed_docs ALL
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/symtab.1.gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/symtab.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# Where Debian looks for a package's licence and changes.
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# Where Debian looks for a package's licence and changes. A build that links GNU Readline is,
+# as a whole, under its GPL, which the copyright file says before the program's own licence.
+if(SYMTAB_LINE_EDITING)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/cmake/readline-licence.txt ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/cmake/readline-licence.txt readline_licence)
+    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE own_licence)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/copyright "${readline_licence}\n${own_licence}")
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+endif()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME symtab)
 
 set(CPACK_PACKAGE_NAME symtab)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
@@ -37,19 +49,11 @@ file or pipe: a key and a number inserts or overwrites, a key and x deletes,
 and a key and ? looks it up.
 .
 After every command symtab reports what it did and lists the whole table,
-newest entry first. At a terminal, lines are edited through libedit, with
-history and completion of keys from the table.]=])
+newest entry first. At a terminal, lines are edited through GNU Readline,
+with history and completion of keys from the table.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libedit and the terminal library are loaded when a run edits, not linked, so the libraries'
-# check cannot see them: named here, at the versions the build was made with.
-if(SYMTAB_LINE_EDITING)
-    string(REGEX MATCH "^[0-9]+(\\.[0-9]+)?" libedit_version "${LIBEDIT_VERSION}")
-    string(REGEX MATCH "^[0-9]+(\\.[0-9]+)?" tinfo_version "${TINFO_VERSION}")
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "${SYMTAB_LIBEDIT_PACKAGE} (>= ${libedit_version}), ${SYMTAB_TINFO_PACKAGE} (>= ${tinfo_version})")
-endif()
 # Stripped in the package, as Debian strips; the build tree keeps its symbols.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

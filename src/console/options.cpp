@@ -17,6 +17,19 @@
 
 namespace {
 
+// After the version, as GNU programs say it. The program's own code is under the MIT licence;
+// a build that links GNU Readline is, as a whole, under Readline's GPL.
+constexpr std::string_view licence =
+    "Copyright (C) 2026-2027 the symtab developers\n"
+#if SYMTAB_LINE_EDITING
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>,\n"
+    "as this program links GNU Readline; its own code is also under the MIT License.\n"
+#else
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+#endif
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 constexpr std::string_view usage =
     "Usage: symtab [-s | --strict] [-h | --help | --version]\n"
     "\n"
@@ -45,25 +58,15 @@ constexpr std::string_view usage =
     "  empty; otherwise it says how to end the run, and a second Ctrl-C ends it\n"
     "\n"
     "Line editing is on when standard input and output are both terminals and TERM is\n"
-    "set and not \"dumb\"; a terminal the database does not know is driven as xterm.\n"
-    "Left, Right, Home, End, Backspace, Delete, Ctrl-A, Ctrl-E, Ctrl-W and Ctrl-K\n"
-    "edit the line, Ctrl-U deletes back to its start, and Ctrl-D deletes the\n"
-    "character under the cursor. Alt-b, Alt-f, Alt-d and Alt-Backspace move and\n"
-    "delete by words, which end at punctuation. Ctrl-Y puts back what was deleted,\n"
-    "and Alt-y after it what was deleted before. Ctrl-_ undoes, Alt-t swaps two\n"
-    "words, and Alt-. inserts the last word of the line before (again, of the line\n"
-    "before that). Up and Down recall the lines of this run, which are never saved;\n"
-    "Ctrl-R and Ctrl-S search them (Ctrl-S with flow control off: stty -ixon), and\n"
-    "Ctrl-G puts back the line as it was. Tab completes a key from the table, and a\n"
-    "second Tab lists the keys that match, in columns, asking first when there are\n"
-    "more than 100 and stopping at --More-- after each screen. A pasted Tab separates\n"
-    "tokens.\n"
-    "Enter on an empty line shows the prompt again.\n"
+    "not \"dumb\". It is GNU Readline's, with its keys and the settings in ~/.inputrc\n"
+    "(see man 3 readline). Tab completes a key from the table where a key is typed;\n"
+    "a paste is taken as typed, each pasted line a line. Lines are kept for Up and\n"
+    "Ctrl-R for this run only, and never saved.\n"
     "\n"
 #else
     "At a terminal, Ctrl-D on an empty line ends the input, and Ctrl-C the run.\n"
     "\n"
-    "Line editing: not built in (this symtab was built without libedit).\n"
+    "Line editing: not built in (this symtab was built without GNU Readline).\n"
     "\n"
 #endif
     "Example:\n"
@@ -192,7 +195,7 @@ std::optional<int> answerOptions(int argc, char* argv[], Doubts& doubts)
         return writeAndFinish(usage);
     }
     if (chosen == versionOption) {
-        return writeAndFinish("symtab " + std::string(symtabVersion) + "\n");
+        return writeAndFinish("symtab " + std::string(symtabVersion) + "\n" + std::string(licence));
     }
     return std::nullopt;
 }

@@ -224,12 +224,19 @@ TEST(SessionCommandLine, HelpDescribesTheCommandsAndExitsZero)
     }
 }
 
+// What --version prints: the version from the project, then the copyright and the licence,
+// which is the GPL where the program links GNU Readline.
+const std::string versionText =
+    "symtab " SYMTAB_PROJECT_VERSION "\nCopyright (C) 2026-2027 the symtab developers\n" +
+    std::string(SYMTAB_LINE_EDITING ? "License GPLv3+: GNU GPL version 3 or later" : "License MIT");
+
 TEST(SessionCommandLine, VersionComesFromTheProject)
 {
     // Any prefix that names one long option alone will do, as in GNU programs.
     for (const char* option : {"--version", "--vers", "--v"}) {
         const Finished run = runProgram("", {option});
-        EXPECT_EQ(run.out, "symtab " SYMTAB_PROJECT_VERSION "\n") << option;
+        EXPECT_TRUE(run.out.starts_with(versionText)) << option << ": " << run.out;
+        EXPECT_TRUE(run.out.ends_with("There is NO WARRANTY, to the extent permitted by law.\n"));
         EXPECT_TRUE(run.exitedWith(0)) << option;
     }
     const Finished help = runProgram("", {"--he"});
@@ -239,7 +246,7 @@ TEST(SessionCommandLine, VersionComesFromTheProject)
 TEST(SessionCommandLine, OfTwoOptionsTheFirstDecides)
 {
     const Finished versionFirst = runProgram("", {"--version", "--help"});
-    EXPECT_EQ(versionFirst.out, "symtab " SYMTAB_PROJECT_VERSION "\n");
+    EXPECT_TRUE(versionFirst.out.starts_with(versionText)) << versionFirst.out;
     EXPECT_TRUE(versionFirst.exitedWith(0));
     const Finished helpFirst = runProgram("", {"--help", "--version"});
     EXPECT_TRUE(helpFirst.out.starts_with("Usage: symtab")) << helpFirst.out;

@@ -6,7 +6,7 @@
 # package on the system, finds the page with man, and removes the package again.
 set -euo pipefail
 build=$1
-editing=$2  # with-libedit or without-libedit
+editing=$2  # with-readline or without-readline
 source=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -27,7 +27,7 @@ program=$scratch/prefix/bin/symtab
 page=$scratch/prefix/share/man/man1/symtab.1.gz
 [ -x "$program" ] || fail "no $program"
 [ -f "$page" ] || fail "no $page"
-version=$("$program" --version)
+version=$("$program" --version | head -n 1)
 [[ $version =~ ^symtab\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "version line: $version"
 zgrep -q "^\.TH SYMTAB 1 .*\"${version}\"" "$page" || fail "the man page does not name $version"
 # The changelog has a dated section for this version, and the man page carries that date.
@@ -59,11 +59,12 @@ done
 [ "symtab $(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version, not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6 (>= ' <<<"$depends" || fail "Depends has no versioned libc6: $depends"
-if [ "$editing" = with-libedit ]; then
-    grep -q 'libedit2 (>= ' <<<"$depends" || fail "built with libedit, but Depends is: $depends"
+if [ "$editing" = with-readline ]; then
+    grep -q 'libreadline8 (>= ' <<<"$depends" || fail "built with Readline, but Depends is: $depends"
     "$program" --help | grep -q 'Tab completes' || fail "--help does not describe line editing"
+    "$program" --version | grep -q '^License GPLv3+' || fail "--version does not say GPL"
 else
-    ! grep -q 'libedit' <<<"$depends" || fail "built without libedit, yet depends on: $depends"
+    ! grep -q 'readline' <<<"$depends" || fail "built without Readline, yet depends on: $depends"
     "$program" --help | grep -q '^Line editing: not built in' || fail "--help does not say editing is off"
 fi
 
@@ -72,6 +73,9 @@ unpacked=$scratch/unpacked/usr
 copyright=$unpacked/share/doc/symtab/copyright
 grep -q '^MIT License$' "$copyright" || fail "the copyright file does not name the MIT licence"
 grep -q 'the symtab developers' "$copyright" || fail "the copyright file does not name its holders"
+if [ "$editing" = with-readline ]; then
+    grep -q 'GNU General Public License' "$copyright" || fail "the copyright file does not name the GPL"
+fi
 MANWIDTH=80 man -l "$unpacked/share/man/man1/symtab.1.gz" 2>/dev/null | grep -q '^NAME' ||
     fail "the packaged man page does not render"
 zcat "$unpacked/share/doc/symtab/changelog.gz" | head -1 | grep -q "^symtab (${version#symtab }) " ||
@@ -122,7 +126,7 @@ fi
 if [ "$(id -u)" = 0 ] && [ "${SYMTAB_INSTALL_TEST_SYSTEM:-}" = 1 ]; then
     dpkg -i "$deb" >/dev/null
     found=$(man -w symtab 2>/dev/null || true)
-    installed=$(symtab --version)
+    installed=$(symtab --version | head -n 1)
     dpkg -r symtab >/dev/null
     [ "$found" = /usr/share/man/man1/symtab.1.gz ] || fail "man symtab finds [$found]"
     [ "$installed" = "$version" ] || fail "the installed program says $installed"
