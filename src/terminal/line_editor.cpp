@@ -155,10 +155,12 @@ int typedKey(FILE*)
 }
 
 // Whether a key comes within Readline's wait for the rest of a sequence, which it sets as
-// the keyboard's time-out; a signal ends the wait as if none came.
+// the keyboard's time-out; a signal ends the wait as if none came. The first bytes of a
+// character are no key yet: Readline draws what came before them meanwhile.
 int keyWaiting()
 {
-    if (!state.replay.empty() || state.typedAt < state.typedEnd) {
+    if (!state.replay.empty() ||
+        (state.typedAt < state.typedEnd && howBytesBegin() != Begins::part)) {
         return 1;
     }
     const int microseconds = rl_set_keyboard_input_timeout(0);
@@ -255,7 +257,11 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_) : out(out_)
 LineEditorInBuf::~LineEditorInBuf()
 {
     restoreTerminal();
-    rl_outstream = stdout;
+    if (rl_outstream != nullptr && rl_outstream != stdout) {
+        std::fclose(rl_outstream);  // the stream made for the editor to draw on
+        rl_outstream = stdout;
+    }
+    rl_clear_history();
 }
 
 void LineEditorInBuf::tableIs(const SymbolTable* table) noexcept

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <fcntl.h>
 #include <poll.h>
@@ -202,7 +203,10 @@ std::FILE* outputStream()
         return static_cast<ssize_t>(size);
     };
     std::FILE* stream = fopencookie(nullptr, "w", calls);
-    return stream != nullptr ? stream : stdout;
+    if (stream == nullptr) {
+        throw std::bad_alloc();
+    }
+    return stream;
 }
 
 const std::string& lastRow() noexcept

@@ -35,6 +35,9 @@ TEST_F(SessionSignals, ADeadlySignalPutsTheTerminalBackAndThenEndsTheRunByItself
          {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS,
           SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGPWR, SIGIO, SIGPIPE, SIGSTKFLT, SIGRTMIN,
           SIGRTMIN + 5, SIGRTMAX}) {
+        if (underLauncher() && (signalNumber == SIGSTKFLT || signalNumber == SIGRTMAX)) {
+            continue;  // valgrind keeps these for itself
+        }
         const char* name = sigabbrev_np(signalNumber);
         EditingSession session;
         session.typeAndAwaitTaken("pe");
