@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,12 @@ struct EditorState {
 };
 
 EditorState& editorState() noexcept;
+
+// Readline's next key, a byte typed; once input has ended, or a Ctrl-C takes the line, the
+// end of input, with the line emptied. Through the wait that misses no stop signal.
+int typedKey(std::FILE*);
+// Whether a key comes within the time Readline waits for the rest of a sequence.
+int keyWaiting();
 
 // Writes `text` to the terminal at once, outside Readline's drawing.
 void show(std::string_view text) noexcept;

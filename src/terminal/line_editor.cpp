@@ -1,10 +1,8 @@
-// The Readline glue: setting it up, the keys it reads through the program's own wait, what
-// Ctrl-C takes back, and the refill that hands the console one edited line at a time.
+// The Readline glue: setting it up, and the refill that hands the console one edited line at
+// a time, with what a Ctrl-C took back.
 #include "line_editor.h"
 
 #include "editor_state.h"
-#include "stop_signal.h"
-#include "symbol_table.h"
 #include "terminal_modes.h"
 #include "token_rule.h"
 
@@ -14,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <poll.h>
 #include <termios.h>
 #include <string_view>
 #include <unistd.h>
@@ -25,149 +21,6 @@
 #include <readline/readline.h>
 
 namespace {
-
-EditorState state;
-
-// A key, a sequence, a count, a search, the question or the pager is under way: a Ctrl-C
-// then throws the line away, whatever the line holds.
-bool midCommand()
-{
-    return RL_ISSTATE(RL_STATE_METANEXT | RL_STATE_MOREINPUT | RL_STATE_ISEARCH |
-                      RL_STATE_NSEARCH | RL_STATE_SEARCH | RL_STATE_NUMERICARG |
-                      RL_STATE_COMPLETING | RL_STATE_VIMOTION | RL_STATE_MULTIKEY |
-                      RL_STATE_CHARSEARCH) != 0;
-}
-
-// What a Ctrl-C that arrived while waiting for a key asks for, the signal then taken back;
-// none where it is to end the run: another stop signal, an empty line at the key prompt with
-// an empty table, or a second Ctrl-C straight after the warning.
-EditorState::Interrupt takeInterrupt()
-{
-    using Interrupt = EditorState::Interrupt;
-    Interrupt wanted = Interrupt::dropLine;
-    if (rl_end == 0 && !midCommand()) {
-        if (state.keyPending) {
-            wanted = Interrupt::dropCommand;
-        } else if (state.table == nullptr || state.table->first() == nullptr ||
-                   state.endWarned) {
-            return Interrupt::none;  // nothing is lost, or the user has been told
-        } else {
-            wanted = Interrupt::warnOfEnd;
-        }
-    }
-    return takeBackInterrupt() ? wanted : Interrupt::none;
-}
-
-// At the wait for a key, for what a signal handler asked: a resize or a resumption.
-void catchUp()
-{
-    terminal_modes::Wakeups& flags = terminal_modes::wakeups();
-    flags.any = 0;
-    if (std::exchange(flags.resized, 0) != 0) {
-        rl_resize_terminal();
-    }
-    if (std::exchange(flags.resumed, 0) != 0) {
-        if (RL_ISSTATE(RL_STATE_COMPLETING | RL_STATE_MOREINPUT) ==
-            (RL_STATE_COMPLETING | RL_STATE_MOREINPUT)) {
-            show(terminal_modes::lastRow());  // the question or "--More--" waits on its row
-            return;
-        }
-        rl_on_new_line();  // on the row the shell left
-        rl_redisplay();
-    }
-}
-
-// Reads more typed bytes after those kept: false once input has ended or a Ctrl-C took the
-// line, which state.ended and state.interrupt then say.
-bool readMore()
-{
-    std::memmove(state.typed, state.typed + state.typedAt, state.typedEnd - state.typedAt);
-    state.typedEnd -= state.typedAt;
-    state.typedAt = 0;
-    while (true) {
-        const long got = readOrStop(STDIN_FILENO, state.typed + state.typedEnd,
-                                    sizeof state.typed - state.typedEnd,
-                                    &terminal_modes::wakeups().any, catchUp);
-        if (got > 0) {
-            state.typedEnd += static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got == 0 || errno != 0) {
-            state.failure = got < 0 ? errno : 0;
-            state.ended = got < 0 ? EditorState::End::failure : EditorState::End::input;
-            return false;
-        }
-        state.interrupt = takeInterrupt();
-        if (state.interrupt == EditorState::Interrupt::none) {
-            state.ended = EditorState::End::stop;
-            return false;
-        }
-        state.typedAt = state.typedEnd = 0;  // a character begun goes with the line
-        return false;
-    }
-}
-
-// How the bytes kept begin: with a whole character, with one that is not whole yet, or with
-// a byte that begins no character.
-enum class Begins { character, part, stray };
-Begins howBytesBegin()
-{
-    std::mbstate_t shift{};
-    const std::size_t length =
-        std::mbrtowc(nullptr, state.typed + state.typedAt, state.typedEnd - state.typedAt, &shift);
-    if (length == static_cast<std::size_t>(-2)) {
-        return state.typedEnd - state.typedAt < sizeof state.typed ? Begins::part : Begins::stray;
-    }
-    return length == static_cast<std::size_t>(-1) ? Begins::stray : Begins::character;
-}
-
-// Readline's next key: a byte typed, read through the wait that misses no stop signal. The
-// bytes of a character go over only once it is whole: Readline would hold a part past a
-// Ctrl-C. A byte that begins no character, which Readline drops, goes into the line as it is
-// where a key is read; elsewhere (a search, a quoted key) it is handed over. Once input has
-// ended, or a Ctrl-C takes the line, the end of input, with the line emptied, so that
-// Readline hands it back however deep in a command it is.
-int typedKey(FILE*)
-{
-    if (!state.replay.empty()) {
-        const auto byte = static_cast<unsigned char>(state.replay.front());
-        state.replay.erase(0, 1);
-        return byte;
-    }
-    while (state.interrupt == EditorState::Interrupt::none &&
-           state.ended == EditorState::End::none) {
-        const Begins begins = state.typedAt < state.typedEnd ? howBytesBegin() : Begins::part;
-        if (begins == Begins::part) {
-            readMore();
-            continue;
-        }
-        state.endWarned = false;  // any key but Ctrl-C starts the count again
-        const char byte = state.typed[state.typedAt++];
-        if (begins == Begins::character || !RL_ISSTATE(RL_STATE_READCMD) || midCommand()) {
-            return static_cast<unsigned char>(byte);
-        }
-        const char stray[] = {byte, '\0'};
-        rl_insert_text(stray);
-        rl_redisplay();
-    }
-    rl_replace_line("", 1);
-    return EOF;
-}
-
-// Whether a key comes within Readline's wait for the rest of a sequence, which it sets as
-// the keyboard's time-out; a signal ends the wait as if none came. The first bytes of a
-// character are no key yet: Readline draws what came before them meanwhile.
-int keyWaiting()
-{
-    if (!state.replay.empty() ||
-        (state.typedAt < state.typedEnd && howBytesBegin() != Begins::part)) {
-        return 1;
-    }
-    const int microseconds = rl_set_keyboard_input_timeout(0);
-    rl_set_keyboard_input_timeout(microseconds);
-    pollfd request{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&request, 1, (microseconds + 999) / 1000) > 0 ? 1 : 0;
-}
 
 // The modes are taken once, at the set-up, and given back once, by the terminal's own owner:
 // between lines they stay the editor's, so that keys typed ahead meet no line handling of the
@@ -230,11 +83,6 @@ void remember(const std::string& typed)
 
 }  // namespace
 
-EditorState& editorState() noexcept
-{
-    return state;
-}
-
 LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_) : out(out_)
 {
     setg(line.data(), line.data(), line.data());
@@ -246,10 +94,7 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_) : out(out_)
         terminal_modes::release();  // whatever Readline did to them
         return;
     }
-    const char* pastes = rl_variable_value("enable-bracketed-paste");
-    if (pastes != nullptr && std::string_view(pastes) == "on") {
-        terminal_modes::markPastes();
-    }
+    terminal_modes::markPastes();
     out.keepRow();
     editorReady = true;
 }
@@ -266,12 +111,12 @@ LineEditorInBuf::~LineEditorInBuf()
 
 void LineEditorInBuf::tableIs(const SymbolTable* table) noexcept
 {
-    state.table = table;
+    editorState().table = table;
 }
 
 void LineEditorInBuf::keyPending(bool pending) noexcept
 {
-    state.keyPending = pending;
+    editorState().keyPending = pending;
 }
 
 int LineEditorInBuf::restoreTerminal() noexcept
@@ -297,8 +142,8 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
         prompt = out.row();
     }
     while (true) {
-        if (std::exchange(state.pasteGoesOn, false)) {
-            state.replay.insert(0, "\033[200~");  // the rest of the paste, as pasted text again
+        if (std::exchange(editorState().pasteGoesOn, false)) {
+            editorState().replay.insert(0, "\033[200~");  // the rest of the paste, as pasted text again
         }
         char* got = readline(prompt.c_str());
         out.rowEnded();
@@ -310,9 +155,9 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
         }
         std::free(got);
         const EditorState::Interrupt interrupt =
-            std::exchange(state.interrupt, EditorState::Interrupt::none);
+            std::exchange(editorState().interrupt, EditorState::Interrupt::none);
         if (interrupt == EditorState::Interrupt::none && got == nullptr) {
-            return endInput(state.ended == EditorState::End::failure ? state.failure : 0);
+            return endInput(editorState().ended == EditorState::End::failure ? editorState().failure : 0);
         }
         if (interrupt == EditorState::Interrupt::none) {
             break;
@@ -324,10 +169,10 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
         }
         if (interrupt == EditorState::Interrupt::warnOfEnd) {
             say("(To end the run, press Ctrl-C again or Ctrl-D)\n");
-            state.endWarned = true;
+            editorState().endWarned = true;
         }
     }
-    if (!state.keyPending && isExitWord(line)) {
+    if (!editorState().keyPending && isExitWord(line)) {
         say("(to end the run, press Ctrl-D)\n");  // the line is a key like any other
     }
     remember(line);

@@ -173,16 +173,6 @@ bool takeOver()
     return true;
 }
 
-const termios& foundModes() noexcept
-{
-    return originalModes;
-}
-
-void markPastes() noexcept
-{
-    pasteMarked = 1;
-}
-
 std::FILE* outputStream()
 {
     cookie_io_functions_t calls{};
@@ -207,6 +197,11 @@ std::FILE* outputStream()
         throw std::bad_alloc();
     }
     return stream;
+}
+
+void markPastes() noexcept
+{
+    pasteMarked = 1;
 }
 
 const std::string& lastRow() noexcept

@@ -23,9 +23,6 @@ Wakeups& wakeups() noexcept;
 // cannot be put back.
 bool takeOver();
 
-// The modes as they were found.
-const termios& foundModes() noexcept;
-
 // The terminal marks pastes while the editor reads (Readline turns that on): every way out
 // turns it off again, and a resumption on.
 void markPastes() noexcept;

@@ -1,0 +1,170 @@
+// Readline's keys, read through the program's own wait: the typed bytes handed over a
+// character at a time, what a Ctrl-C asks for, and what a signal handler asked.
+#include "editor_state.h"
+
+#include "fd_in_buf.h"
+#include "stop_signal.h"
+#include "symbol_table.h"
+#include "terminal_modes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <poll.h>
+#include <unistd.h>
+#include <utility>
+
+#include <readline/readline.h>
+
+namespace {
+
+EditorState state;
+
+// A key, a sequence, a count, a search, the question or the pager is under way: a Ctrl-C
+// then throws the line away, whatever the line holds.
+bool midCommand()
+{
+    return RL_ISSTATE(RL_STATE_METANEXT | RL_STATE_MOREINPUT | RL_STATE_ISEARCH |
+                      RL_STATE_NSEARCH | RL_STATE_SEARCH | RL_STATE_NUMERICARG |
+                      RL_STATE_COMPLETING | RL_STATE_VIMOTION | RL_STATE_MULTIKEY |
+                      RL_STATE_CHARSEARCH) != 0;
+}
+
+// What a Ctrl-C that arrived while waiting for a key asks for, the signal then taken back;
+// none where it is to end the run: another stop signal, an empty line at the key prompt with
+// an empty table, or a second Ctrl-C straight after the warning.
+EditorState::Interrupt takeInterrupt()
+{
+    using Interrupt = EditorState::Interrupt;
+    Interrupt wanted = Interrupt::dropLine;
+    if (rl_end == 0 && !midCommand()) {
+        if (state.keyPending) {
+            wanted = Interrupt::dropCommand;
+        } else if (state.table == nullptr || state.table->first() == nullptr ||
+                   state.endWarned) {
+            return Interrupt::none;  // nothing is lost, or the user has been told
+        } else {
+            wanted = Interrupt::warnOfEnd;
+        }
+    }
+    return takeBackInterrupt() ? wanted : Interrupt::none;
+}
+
+// At the wait for a key, for what a signal handler asked: a resize or a resumption.
+void catchUp()
+{
+    terminal_modes::Wakeups& flags = terminal_modes::wakeups();
+    flags.any = 0;
+    if (std::exchange(flags.resized, 0) != 0) {
+        rl_resize_terminal();
+    }
+    if (std::exchange(flags.resumed, 0) != 0) {
+        if (RL_ISSTATE(RL_STATE_COMPLETING | RL_STATE_MOREINPUT) ==
+            (RL_STATE_COMPLETING | RL_STATE_MOREINPUT)) {
+            show(terminal_modes::lastRow());  // the question or "--More--" waits on its row
+            return;
+        }
+        rl_on_new_line();  // on the row the shell left
+        rl_redisplay();
+    }
+}
+
+// Reads more typed bytes after those kept: false once input has ended or a Ctrl-C took the
+// line, which state.ended and state.interrupt then say.
+bool readMore()
+{
+    std::memmove(state.typed, state.typed + state.typedAt, state.typedEnd - state.typedAt);
+    state.typedEnd -= state.typedAt;
+    state.typedAt = 0;
+    while (true) {
+        const long got = readOrStop(STDIN_FILENO, state.typed + state.typedEnd,
+                                    sizeof state.typed - state.typedEnd,
+                                    &terminal_modes::wakeups().any, catchUp);
+        if (got > 0) {
+            state.typedEnd += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got == 0 || errno != 0) {
+            state.failure = got < 0 ? errno : 0;
+            state.ended = got < 0 ? EditorState::End::failure : EditorState::End::input;
+            return false;
+        }
+        state.interrupt = takeInterrupt();
+        if (state.interrupt == EditorState::Interrupt::none) {
+            state.ended = EditorState::End::stop;
+            return false;
+        }
+        state.typedAt = state.typedEnd = 0;  // a character begun goes with the line
+        return false;
+    }
+}
+
+// How the bytes kept begin: with a whole character, with one that is not whole yet, or with
+// a byte that begins no character.
+enum class Begins { character, part, stray };
+Begins howBytesBegin()
+{
+    std::mbstate_t shift{};
+    const std::size_t length =
+        std::mbrtowc(nullptr, state.typed + state.typedAt, state.typedEnd - state.typedAt, &shift);
+    if (length == static_cast<std::size_t>(-2)) {
+        return state.typedEnd - state.typedAt < sizeof state.typed ? Begins::part : Begins::stray;
+    }
+    return length == static_cast<std::size_t>(-1) ? Begins::stray : Begins::character;
+}
+
+// Readline's next key: a byte typed, read through the wait that misses no stop signal. The
+// bytes of a character go over only once it is whole: Readline would hold a part past a
+// Ctrl-C. A byte that begins no character, which Readline drops, goes into the line as it is
+// where a key is read; elsewhere (a search, a quoted key) it is handed over. Once input has
+// ended, or a Ctrl-C takes the line, the end of input, with the line emptied, so that
+// Readline hands it back however deep in a command it is.
+}  // namespace
+
+int typedKey(FILE*)
+{
+    if (!state.replay.empty()) {
+        const auto byte = static_cast<unsigned char>(state.replay.front());
+        state.replay.erase(0, 1);
+        return byte;
+    }
+    while (state.interrupt == EditorState::Interrupt::none &&
+           state.ended == EditorState::End::none) {
+        const Begins begins = state.typedAt < state.typedEnd ? howBytesBegin() : Begins::part;
+        if (begins == Begins::part) {
+            readMore();
+            continue;
+        }
+        state.endWarned = false;  // any key but Ctrl-C starts the count again
+        const char byte = state.typed[state.typedAt++];
+        if (begins == Begins::character || !RL_ISSTATE(RL_STATE_READCMD) || midCommand()) {
+            return static_cast<unsigned char>(byte);
+        }
+        const char stray[] = {byte, '\0'};
+        rl_insert_text(stray);
+        rl_redisplay();
+    }
+    rl_replace_line("", 1);
+    return EOF;
+}
+
+// Whether a key comes within Readline's wait for the rest of a sequence, which it sets as
+// the keyboard's time-out; a signal ends the wait as if none came. The first bytes of a
+// character are no key yet: Readline draws what came before them meanwhile.
+int keyWaiting()
+{
+    if (!state.replay.empty() ||
+        (state.typedAt < state.typedEnd && howBytesBegin() != Begins::part)) {
+        return 1;
+    }
+    const int microseconds = rl_set_keyboard_input_timeout(0);
+    rl_set_keyboard_input_timeout(microseconds);
+    pollfd request{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&request, 1, (microseconds + 999) / 1000) > 0 ? 1 : 0;
+}
+
+EditorState& editorState() noexcept
+{
+    return state;
+}
