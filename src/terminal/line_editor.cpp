@@ -11,7 +11,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <termios.h>
 #include <string_view>
 #include <unistd.h>
@@ -141,23 +140,22 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     if (rl_already_prompted != 0) {
         prompt = out.row();
     }
+    EditorState& state = editorState();
     while (true) {
-        if (std::exchange(editorState().pasteGoesOn, false)) {
-            editorState().replay.insert(0, "\033[200~");  // the rest of the paste, as pasted text again
+        if (std::exchange(state.pasteGoesOn, false)) {
+            state.replay.insert(0, "\033[200~");  // the rest of the paste, as pasted text again
         }
         char* got = readline(prompt.c_str());
         out.rowEnded();
-        // The line as Readline holds it, NULs and all; what it returns ends at the first.
-        if (got != nullptr && static_cast<std::size_t>(rl_end) >= std::strlen(got)) {
-            line.assign(rl_line_buffer, static_cast<std::size_t>(rl_end));
-        } else if (got != nullptr) {
+        const bool inputOver = got == nullptr;
+        if (!inputOver) {
             line = got;
+            std::free(got);
         }
-        std::free(got);
         const EditorState::Interrupt interrupt =
-            std::exchange(editorState().interrupt, EditorState::Interrupt::none);
-        if (interrupt == EditorState::Interrupt::none && got == nullptr) {
-            return endInput(editorState().ended == EditorState::End::failure ? editorState().failure : 0);
+            std::exchange(state.interrupt, EditorState::Interrupt::none);
+        if (interrupt == EditorState::Interrupt::none && inputOver) {
+            return endInput(state.ended == EditorState::End::failure ? state.failure : 0);
         }
         if (interrupt == EditorState::Interrupt::none) {
             break;
@@ -169,10 +167,10 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
         }
         if (interrupt == EditorState::Interrupt::warnOfEnd) {
             say("(To end the run, press Ctrl-C again or Ctrl-D)\n");
-            editorState().endWarned = true;
+            state.endWarned = true;
         }
     }
-    if (!editorState().keyPending && isExitWord(line)) {
+    if (!state.keyPending && isExitWord(line)) {
         say("(to end the run, press Ctrl-D)\n");  // the line is a key like any other
     }
     remember(line);
