@@ -172,7 +172,7 @@ TEST_F(SessionInterrupt, InASearchAQuestionOrThePagerDropsTheLine)
         std::string shown;
     };
     const Where places[] = {
-        // libedit redraws only what changed, so the search shows in pieces: it is awaited
+        // Readline redraws only what changed, so the search shows in pieces: it is awaited
         // as keys taken instead.
         {"a search", "\x12k00", ""},
         {"the question", "k\t\t", "Display all 101 possibilities? (y or n)"},

@@ -57,7 +57,7 @@ TEST_F(SessionScreen, UnderTheCAndPosixLocalesUtf8IsShownAsCharacters)
 
 TEST_F(SessionScreen, AResizeChangesWhereTheLineWraps)
 {
-    // Started 40 columns wide, where libedit wraps after 35 characters past the prompt, then
+    // Started 40 columns wide, where the line wraps after 35 characters past the prompt, then
     // made 100 wide: 60 characters then fit on the row.
     EditingSession session("C.UTF-8", {.columns = 40});
     Child& child = session.child;

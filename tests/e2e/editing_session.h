@@ -171,7 +171,7 @@ inline void interrupt(EditingSession& session, const std::string& shown)
     session.child.readUntilContaining(mark == std::string::npos ? shown : shown.substr(mark));
 }
 
-// Skips where the program was built without libedit.
+// Skips where the program was built without Readline.
 class EditingTest : public ::testing::Test {
 protected:
     void SetUp() override { SKIP_WITHOUT_LINE_EDITING(); }

@@ -39,12 +39,12 @@ TEST_P(TypedBytesTest, ReachTheKeyExactly)
     }
     const Finished run = session.typeAheadAndEnd("");
     EXPECT_TRUE(run.exitedWith(0)) << run.waitStatus;
-    EXPECT_TRUE(onlyWarnings(run.err)) << "libedit must not speak for itself: " << run.err;
+    EXPECT_TRUE(onlyWarnings(run.err)) << "Readline must not speak for itself: " << run.err;
 }
 
 TEST(SessionTypedCharacters, FromU0080ToU009FAreKeptAsTyped)
 {
-    // libedit would take them for Meta keys, as the bytes 0x80 to 0x9F of an 8-bit locale.
+    // An editor could take them for Meta keys, as the bytes 0x80 to 0x9F of an 8-bit locale.
     SKIP_WITHOUT_LINE_EDITING();
     for (const char* locale : {"C.UTF-8", "POSIX"}) {
         SCOPED_TRACE(locale);
@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"Latin1ByteInUtf8", "C.UTF-8",
               {{"caf\xe9 5\r", valPrompt + "Inserting key:val caf\xe9:5\ncaf\xe9:5, \n"}}},
         Typed{"C1ByteInUtf8", "C.UTF-8", {{"a\x85 2\r", valPrompt + "Inserting key:val a\x85:2\na\x85:2, \n"}}},
-        // Letters whose code points libedit's emacs map gives to Meta keys in an 8-bit locale.
+        // Letters whose code points an emacs key map gives to Meta keys in an 8-bit locale.
         Typed{"LettersBeyondAscii", "C.UTF-8",
               {{"p\xc3\xa2r\xc3\xb8 1\r", valPrompt + "Inserting key:val p\xc3\xa2r\xc3\xb8:1\np\xc3\xa2r\xc3\xb8:1, \n"}}},
-        // Esc x would open libedit's command line and throw the line away.
+        // Esc x is unbound: it must not throw the line away.
         Typed{"EscapeXIsIgnored", "C.UTF-8", {{"pe\x1bx\x1bXar 7\r", valPrompt + "Inserting key:val pear:7\npear:7, \n"}}},
         // Escape 0 is a count of 0, and the key after it does nothing: the line does not grow,
         // and that must not be taken for memory running out.

@@ -140,7 +140,7 @@ inline std::string channelName(const ::testing::TestParamInfo<Channel>& p)
     return "Unknown";
 }
 
-// Line editing is built in only when libedit was found; its tests say so rather than pass.
+// Line editing is built in only when GNU Readline was found; its tests say so rather than pass.
 inline bool lineEditingBuiltIn()
 {
 #if SYMTAB_LINE_EDITING
@@ -152,5 +152,5 @@ inline bool lineEditingBuiltIn()
 
 #define SKIP_WITHOUT_LINE_EDITING()                                                          \
     if (!lineEditingBuiltIn()) {                                                             \
-        GTEST_SKIP() << "symtab was built without libedit, so line editing is off";          \
+        GTEST_SKIP() << "symtab was built without Readline, so line editing is off";         \
     }
