@@ -15,7 +15,7 @@
 //                                    turns line handling back on (ICANON), as the program's
 //                                    own restore does, fails: MODE eio (every such call, with
 //                                    EIO) or eintr (the first, with EINTR). Readline sets its
-//                                    modes otherwise.
+//                                    modes with TCSADRAIN.
 //   SYMTAB_FAULT_WRITE=N:MODE        the Nth write() to standard output is cut: MODE eintr
 //                                    (fails with EINTR), short (writes half) or zero
 //   SYMTAB_FAULT_REALLOC_ABOVE=N     realloc() fails for any size over N bytes, as when memory
