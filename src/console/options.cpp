@@ -195,7 +195,8 @@ std::optional<int> answerOptions(int argc, char* argv[], Doubts& doubts)
         return writeAndFinish(usage);
     }
     if (chosen == versionOption) {
-        return writeAndFinish("symtab " + std::string(symtabVersion) + "\n" + std::string(licence));
+        return writeAndFinish("symtab " + std::string(symtabVersion) + "\n" +
+                              std::string(licence));
     }
     return std::nullopt;
 }

@@ -70,34 +70,31 @@ void catchUp()
     }
 }
 
-// Reads more typed bytes after those kept: false once input has ended or a Ctrl-C took the
-// line, which state.ended and state.interrupt then say.
-bool readMore()
+// Reads more typed bytes after those kept, or records that input has ended (state.ended) or
+// what a Ctrl-C asks for (state.interrupt).
+void readMore()
 {
     std::memmove(state.typed, state.typed + state.typedAt, state.typedEnd - state.typedAt);
     state.typedEnd -= state.typedAt;
     state.typedAt = 0;
-    while (true) {
-        const long got = readOrStop(STDIN_FILENO, state.typed + state.typedEnd,
-                                    sizeof state.typed - state.typedEnd,
-                                    &terminal_modes::wakeups().any, catchUp);
-        if (got > 0) {
-            state.typedEnd += static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got == 0 || errno != 0) {
-            state.failure = got < 0 ? errno : 0;
-            state.ended = got < 0 ? EditorState::End::failure : EditorState::End::input;
-            return false;
-        }
-        state.interrupt = takeInterrupt();
-        if (state.interrupt == EditorState::Interrupt::none) {
-            state.ended = EditorState::End::stop;
-            return false;
-        }
-        state.typedAt = state.typedEnd = 0;  // a character begun goes with the line
-        return false;
+    const long got = readOrStop(STDIN_FILENO, state.typed + state.typedEnd,
+                                sizeof state.typed - state.typedEnd,
+                                &terminal_modes::wakeups().any, catchUp);
+    if (got > 0) {
+        state.typedEnd += static_cast<std::size_t>(got);
+        return;
     }
+    if (got == 0 || errno != 0) {
+        state.failure = got < 0 ? errno : 0;
+        state.ended = got < 0 ? EditorState::End::failure : EditorState::End::input;
+        return;
+    }
+    state.interrupt = takeInterrupt();
+    if (state.interrupt == EditorState::Interrupt::none) {
+        state.ended = EditorState::End::stop;
+        return;
+    }
+    state.typedAt = state.typedEnd = 0;  // a character begun goes with the line
 }
 
 // How the bytes kept begin: with a whole character, with one that is not whole yet, or with
@@ -106,22 +103,21 @@ enum class Begins { character, part, stray };
 Begins howBytesBegin()
 {
     std::mbstate_t shift{};
-    const std::size_t length =
-        std::mbrtowc(nullptr, state.typed + state.typedAt, state.typedEnd - state.typedAt, &shift);
+    const std::size_t kept = state.typedEnd - state.typedAt;
+    const std::size_t length = std::mbrtowc(nullptr, state.typed + state.typedAt, kept, &shift);
     if (length == static_cast<std::size_t>(-2)) {
-        return state.typedEnd - state.typedAt < sizeof state.typed ? Begins::part : Begins::stray;
+        return kept < sizeof state.typed ? Begins::part : Begins::stray;
     }
     return length == static_cast<std::size_t>(-1) ? Begins::stray : Begins::character;
 }
 
-// Readline's next key: a byte typed, read through the wait that misses no stop signal. The
-// bytes of a character go over only once it is whole: Readline would hold a part past a
-// Ctrl-C. A byte that begins no character, which Readline drops, goes into the line as it is
-// where a key is read; elsewhere (a search, a quoted key) it is handed over. Once input has
-// ended, or a Ctrl-C takes the line, the end of input, with the line emptied, so that
-// Readline hands it back however deep in a command it is.
 }  // namespace
 
+// The bytes of a character go over only once it is whole, so that a Ctrl-C drops a part with
+// its line, and a byte that begins no character is told apart: Readline drops such a byte, so
+// it goes into the line as it is where a key is read; elsewhere (a search, a quoted key) it is
+// handed over. The end of input comes with the line emptied, so that Readline hands the line
+// back however deep in a command it is.
 int typedKey(FILE*)
 {
     if (!state.replay.empty()) {
