@@ -69,9 +69,10 @@ bool isExitWord(std::string_view typed)
     return std::ranges::find(words, typed) != words.end();
 }
 
+// A line with a token goes into the history, unless it repeats the line before.
 void remember(const std::string& typed)
 {
-    if (std::ranges::all_of(typed, isTokenSpace) || typed.find('\0') != std::string::npos) {
+    if (std::ranges::all_of(typed, isTokenSpace)) {
         return;
     }
     const HIST_ENTRY* last = history_get(history_base + history_length - 1);
