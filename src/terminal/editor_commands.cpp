@@ -20,8 +20,7 @@ namespace {
 constexpr char tokenSpaces[] = " \t\n\r\v\f";
 
 // The next key with the word being completed: the keys of the table that begin with it, one
-// per call, each in memory Readline frees; null after the last. Keys holding a NUL byte are
-// left out, as Readline's words cannot hold one.
+// per call, each in memory Readline frees; null after the last.
 char* nextMatch(const char* word, int first)
 {
     static const Node* node = nullptr;
@@ -31,7 +30,7 @@ char* nextMatch(const char* word, int first)
     const std::string_view prefix(word);
     for (; node != nullptr; node = node->next.get()) {
         const std::string_view key = node->key;
-        if (key.starts_with(prefix) && key.find('\0') == std::string_view::npos) {
+        if (key.starts_with(prefix)) {
             node = node->next.get();
             return strndup(key.data(), key.size());
         }
