@@ -219,6 +219,12 @@ void Child::resize(unsigned short columns, unsigned short newRows)
     ASSERT_EQ(::ioctl(input, TIOCSWINSZ, &size), 0);
 }
 
+bool Child::awaitRoomToSend(std::chrono::milliseconds limit)
+{
+    pollfd room{input, POLLOUT, 0};
+    return ::poll(&room, 1, static_cast<int>(limit.count())) > 0;
+}
+
 std::size_t Child::sendWhatFits(std::string_view bytes)
 {
     const int flags = ::fcntl(input, F_GETFL);

@@ -122,6 +122,8 @@ public:
     void resize(unsigned short columns, unsigned short newRows = 0);
     // Types as much of `bytes` as the terminal or pipe takes without waiting; returns how much.
     std::size_t sendWhatFits(std::string_view bytes);
+    // Waits until the terminal or pipe takes more of what is typed, or `limit` has passed.
+    bool awaitRoomToSend(std::chrono::milliseconds limit);
 
 private:
     bool pump(std::chrono::steady_clock::time_point deadline);

@@ -233,8 +233,9 @@ TEST(OutOfMemory, InALineEndsTheRunByReadlinesRuleWithTheTerminalPutBack)
         std::thread typist([&child, &keys] {
             std::string_view unsent = keys;
             while (!unsent.empty() && !child.hasExited()) {
-                unsent.remove_prefix(child.sendWhatFits(unsent));
-                std::this_thread::yield();
+                if (child.awaitRoomToSend(std::chrono::milliseconds(100))) {
+                    unsent.remove_prefix(child.sendWhatFits(unsent));
+                }
             }
         });
         const Finished run = child.wait(hangLimit);
