@@ -31,9 +31,9 @@ void setForcedEndHook(void (*hook)()) noexcept;
 
 // Catches the signals whose default action ends the process (SIGQUIT, SIGUSR1 and SIGUSR2,
 // SIGPIPE, the timers' and limits' signals, the crashes, SIGPWR, SIGIO and the real-time
-// signals), unless ignored at start, only to call the
-// forced-end hook first: each then ends the process by its default action, so the exit status
-// and any core file are what they would have been.
+// signals), unless ignored at start, only to call the forced-end hook first: each then ends
+// the process by its default action, so the exit status and any core file are what they
+// would have been.
 void catchDeadlySignals();
 
 // Raises `signalNumber` with its default action, unblocked. Returns only if that action stops
