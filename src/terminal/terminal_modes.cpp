@@ -4,6 +4,7 @@
 #include "standard_output.h"
 #include "stop_signal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -129,9 +130,9 @@ extern "C" void onResize(int)
     flags.any = 1;
 }
 
-// Ctrl-Z: Readline's own handling would re-send the signal to the program's handlers, so
-// suspension is done here. The terminal goes back to its normal modes for the
-// shell, the process stops, and on `fg` the editor's modes return and the line is redrawn.
+// Ctrl-Z, the program's own as Readline's signal handling is off: the terminal goes back to
+// its normal modes for the shell, the process stops, and on `fg` the editor's modes return
+// and the line is drawn again.
 extern "C" void onSuspend(int signalNumber)
 {
     const int savedErrno = errno;
@@ -163,7 +164,7 @@ bool takeOver()
         return false;
     }
     haveOriginalModes = 1;
-    // Readline ends the process itself when its memory runs out.
+    // Readline and the terminal library end the process themselves when memory runs out.
     static const bool putBackAtExit = std::atexit([] { putBack(); }) == 0;
     static_cast<void>(putBackAtExit);
     setForcedEndHook(putBackForSignal);
@@ -185,10 +186,13 @@ std::FILE* outputStream()
         if (rowStart > 0) {
             drawnRow.clear();
         }
-        drawnRow.append(written.substr(rowStart));
         constexpr std::size_t kept = 4096;  // a question's row, not a long line's redraws
-        if (drawnRow.size() > kept) {
-            drawnRow.erase(0, drawnRow.size() - kept);
+        const std::string_view tail = written.substr(rowStart);
+        try {
+            drawnRow.append(tail.substr(tail.size() - std::min(tail.size(), kept)));
+            drawnRow.erase(0, drawnRow.size() - std::min(drawnRow.size(), kept));
+        } catch (const std::bad_alloc&) {
+            drawnRow.clear();  // no row to draw again after a suspension, and no more
         }
         return static_cast<ssize_t>(size);
     };
