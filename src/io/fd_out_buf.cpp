@@ -4,8 +4,10 @@
 #include "key_bytes.h"
 #include "standard_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <fcntl.h>
 #include <poll.h>
@@ -61,17 +63,29 @@ bool FdOutBuf::writeAll(const char* data, std::size_t size)
     }
     failure = writeFully(fd, {data, size});
     if (keepingRow) {
-        const std::string_view written(data, size);
-        const std::size_t rowStart = written.rfind('\n') + 1;  // 0 when there is no newline
-        if (rowStart > 0) {
-            lastRow.clear();
-        }
-        lastRow.append(written.substr(rowStart));
+        keepRowOf({data, size});
     }
     if (aligned) {
         position = (position + size) % buffer.size();
     }
     return failure == 0;
+}
+
+void FdOutBuf::keepRowOf(std::string_view written) noexcept
+{
+    const std::size_t rowStart = written.rfind('\n') + 1;  // 0 when there is no newline
+    if (rowStart > 0) {
+        lastRow.clear();
+    }
+    // A prompt's row, or a question's; an editor's redraws of a long line add no more.
+    constexpr std::size_t kept = 4096;
+    const std::string_view tail = written.substr(rowStart);
+    try {
+        lastRow.append(tail.substr(tail.size() - std::min(tail.size(), kept)));
+        lastRow.erase(0, lastRow.size() - std::min(lastRow.size(), kept));
+    } catch (const std::bad_alloc&) {
+        lastRow.clear();  // no row to draw again, and the output goes on
+    }
 }
 
 bool FdOutBuf::drain()

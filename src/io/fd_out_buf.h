@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 // On a regular file every write but the flush before a read ends on a multiple of the
 // capacity in the file, counted from where the file stood (the kernel's page cache takes
@@ -35,8 +36,9 @@ public:
     // True when writing failed because the output is a terminal that has hung up.
     bool hungUp() const;
 
-    // From now on keeps the unfinished last row of what is written: a line editor's prompt,
-    // which it draws again, however the buffer's edge cut it.
+    // From now on keeps the unfinished last row of what is written, its last 4 KiB: a line
+    // editor's prompt, which it draws again however the buffer's edge cut it, or what the
+    // editor itself drew last.
     void keepRow() { keepingRow = true; }
     // The row kept, as written so far.
     const std::string& row() const noexcept { return lastRow; }
@@ -54,6 +56,7 @@ private:
     bool drain();
     bool writeAll(const char* data, std::size_t size);
     bool writeAligned(const char* data, std::size_t size);
+    void keepRowOf(std::string_view written) noexcept;
     void restart() noexcept;
 
     int fd;

@@ -2,16 +2,13 @@
 // time, and escape sequences that nothing binds typing nothing.
 #include "editor_state.h"
 
-#include "standard_output.h"
 #include "symbol_table.h"
 #include "token_rule.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include <readline/readline.h>
 
@@ -103,12 +100,6 @@ int pasteLines(int, int)
 }
 
 }  // namespace
-
-void show(std::string_view text) noexcept
-{
-    std::fflush(rl_outstream);
-    writeFully(STDOUT_FILENO, text);
-}
 
 void bindEditorKeys()
 {

@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+class FdOutBuf;
 class SymbolTable;
 
 struct EditorState {
     const SymbolTable* table = nullptr;  // Tab completes from its keys
+    FdOutBuf* out = nullptr;             // where the console and Readline both write
     bool keyPending = false;             // the console waits for a key's value
 
     // Bytes read from the terminal and not yet handed to Readline; `replay` goes first.
@@ -39,8 +41,8 @@ int typedKey(std::FILE*);
 // Whether a key comes within the time Readline waits for the rest of a sequence.
 int keyWaiting();
 
-// Writes `text` to the terminal at once, outside Readline's drawing.
-void show(std::string_view text) noexcept;
+// Writes `text` on the terminal in the output's order: the editor's own lines.
+void show(std::string_view text);
 
 // Binds the program's own keys, after Readline has read the user's settings: Tab from the
 // table, bracketed paste a line at a time, and unbound escape sequences typing nothing.

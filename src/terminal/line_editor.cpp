@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <termios.h>
 #include <string_view>
 #include <unistd.h>
@@ -39,9 +40,26 @@ void useEditingLocale()
     }
 }
 
+// The stream Readline draws on: the program's own output, so that what reaches the terminal
+// goes one way, in order, and its last row is kept in one place.
+std::FILE* drawingStream(FdOutBuf& out)
+{
+    cookie_io_functions_t calls{};
+    calls.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
+        auto& drawn = *static_cast<FdOutBuf*>(cookie);
+        drawn.sputn(data, static_cast<std::streamsize>(size));
+        return drawn.pubsync() == 0 ? static_cast<ssize_t>(size) : -1;
+    };
+    std::FILE* stream = fopencookie(&out, "w", calls);
+    if (stream == nullptr) {
+        throw std::bad_alloc();
+    }
+    return stream;
+}
+
 // Sets Readline up and lets it take the terminal: false when the terminal's modes would not
 // become its own, as a terminal whose modes cannot be set cannot be edited on.
-bool setUp()
+bool setUp(FdOutBuf& out)
 {
     rl_readline_name = "symtab";
     rl_change_environment = 0;  // neither LINES and COLUMNS nor the locale from the environment
@@ -51,7 +69,7 @@ bool setUp()
     rl_input_available_hook = keyWaiting;
     rl_prep_term_function = keepPrepared;
     rl_deprep_term_function = keepPrepared;
-    rl_outstream = terminal_modes::outputStream();
+    rl_outstream = drawingStream(out);
     // Defaults that the user's inputrc may change.
     rl_variable_bind("skip-completed-text", "on");
     stifle_history(1000);
@@ -90,12 +108,13 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_) : out(out_)
         return;  // modes that cannot be read cannot be put back: no editor
     }
     useEditingLocale();
-    if (!setUp()) {
+    if (!setUp(out)) {
         terminal_modes::release();  // whatever Readline did to them
         return;
     }
     terminal_modes::markPastes();
     out.keepRow();
+    editorState().out = &out;
     editorReady = true;
 }
 
@@ -122,12 +141,6 @@ void LineEditorInBuf::keyPending(bool pending) noexcept
 int LineEditorInBuf::restoreTerminal() noexcept
 {
     return terminal_modes::release();
-}
-
-void LineEditorInBuf::say(std::string_view text)
-{
-    out.sputn(text.data(), static_cast<std::streamsize>(text.size()));
-    out.pubsync();
 }
 
 LineEditorInBuf::int_type LineEditorInBuf::refill()
@@ -161,18 +174,18 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
         if (interrupt == EditorState::Interrupt::none) {
             break;
         }
-        say("^C\n");
+        show("^C\n");
         rl_already_prompted = 0;
         if (interrupt == EditorState::Interrupt::dropCommand) {
             throw InputDropped();
         }
         if (interrupt == EditorState::Interrupt::warnOfEnd) {
-            say("(To end the run, press Ctrl-C again or Ctrl-D)\n");
+            show("(To end the run, press Ctrl-C again or Ctrl-D)\n");
             state.endWarned = true;
         }
     }
     if (!state.keyPending && isExitWord(line)) {
-        say("(to end the run, press Ctrl-D)\n");  // the line is a key like any other
+        show("(to end the run, press Ctrl-D)\n");  // the line is a key like any other
     }
     remember(line);
     line.push_back('\n');  // a line ends a token, however Readline ended it

@@ -6,7 +6,6 @@
 #include "fd_out_buf.h"
 
 #include <string>
-#include <string_view>
 
 // True when line editing should be used: standard input and output are both terminals and
 // TERM is not "dumb". A TERM the terminal database does not know is set to a stand-in it
@@ -37,9 +36,6 @@ protected:
     int_type refill() override;
 
 private:
-    // Writes `text` on the terminal in the output's order: the editor's own lines.
-    void say(std::string_view text);
-
     FdOutBuf& out;
     std::string prompt;  // the one Readline draws
     bool editorReady = false;

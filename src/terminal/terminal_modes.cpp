@@ -1,16 +1,11 @@
 // The saved modes, the paste marks and the handlers that put them back or take them up again.
 #include "terminal_modes.h"
 
-#include "standard_output.h"
 #include "stop_signal.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <new>
-#include <string>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -26,7 +21,6 @@ termios originalModes{};
 volatile std::sig_atomic_t haveOriginalModes = 0;
 volatile std::sig_atomic_t pasteMarked = 0;
 Wakeups flags;
-std::string drawnRow;  // not touched by the handlers
 
 // While bracketed paste is on, the terminal marks pasted text, so that a pasted Tab is text
 // rather than a request to complete.
@@ -174,43 +168,9 @@ bool takeOver()
     return true;
 }
 
-std::FILE* outputStream()
-{
-    cookie_io_functions_t calls{};
-    calls.write = [](void*, const char* data, std::size_t size) -> ssize_t {
-        const std::string_view written(data, size);
-        if (writeFully(STDOUT_FILENO, written) != 0) {
-            return -1;
-        }
-        const std::size_t rowStart = written.rfind('\n') + 1;  // 0 when there is no newline
-        if (rowStart > 0) {
-            drawnRow.clear();
-        }
-        constexpr std::size_t kept = 4096;  // a question's row, not a long line's redraws
-        const std::string_view tail = written.substr(rowStart);
-        try {
-            drawnRow.append(tail.substr(tail.size() - std::min(tail.size(), kept)));
-            drawnRow.erase(0, drawnRow.size() - std::min(drawnRow.size(), kept));
-        } catch (const std::bad_alloc&) {
-            drawnRow.clear();  // no row to draw again after a suspension, and no more
-        }
-        return static_cast<ssize_t>(size);
-    };
-    std::FILE* stream = fopencookie(nullptr, "w", calls);
-    if (stream == nullptr) {
-        throw std::bad_alloc();
-    }
-    return stream;
-}
-
 void markPastes() noexcept
 {
     pasteMarked = 1;
-}
-
-const std::string& lastRow() noexcept
-{
-    return drawnRow;
 }
 
 void putBack() noexcept

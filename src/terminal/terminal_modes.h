@@ -4,8 +4,6 @@
 #pragma once
 
 #include <csignal>
-#include <cstdio>
-#include <string>
 #include <termios.h>
 
 namespace terminal_modes {
@@ -27,11 +25,6 @@ bool takeOver();
 // turns it off again, and a resumption on.
 void markPastes() noexcept;
 
-// The stream the editor draws on: standard output, written at each flush, keeping the
-// unfinished row it shows last.
-std::FILE* outputStream();
-// That row, as drawn.
-const std::string& lastRow() noexcept;
 
 // Puts the modes back as they were found and turns paste marks off. Async-signal-safe, and
 // harmless when nothing was taken over.

@@ -3,6 +3,7 @@
 #include "editor_state.h"
 
 #include "fd_in_buf.h"
+#include "fd_out_buf.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
 #include "terminal_modes.h"
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <cwchar>
 #include <poll.h>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
@@ -62,7 +65,10 @@ void catchUp()
     if (std::exchange(flags.resumed, 0) != 0) {
         if (RL_ISSTATE(RL_STATE_COMPLETING | RL_STATE_MOREINPUT) ==
             (RL_STATE_COMPLETING | RL_STATE_MOREINPUT)) {
-            show(terminal_modes::lastRow());  // the question or "--More--" waits on its row
+            // The question or "--More--" waits on its row, which is drawn again as it was.
+            const std::string row = state.out->row();
+            state.out->rowEnded();
+            show(row);
             return;
         }
         rl_on_new_line();  // on the row the shell left
@@ -163,4 +169,10 @@ int keyWaiting()
 EditorState& editorState() noexcept
 {
     return state;
+}
+
+void show(std::string_view text)
+{
+    state.out->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    state.out->pubsync();
 }
