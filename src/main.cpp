@@ -1,10 +1,10 @@
 // Entry point: hands the real standard streams to the console, or answers an option.
 #include "console.h"
+#include "exit_status.h"
 #include "fd_in_buf.h"
 #include "fd_out_buf.h"
+#include "fd_write.h"
 #include "options.h"
-#include "run_end.h"
-#include "standard_output.h"
 #include "stop_signal.h"
 #if SYMTAB_LINE_EDITING
 #include "line_editor.h"
@@ -19,7 +19,7 @@ namespace {
 
 int reportOutOfMemory()
 {
-    writeErrorMessage("symtab: out of memory\n");
+    standardError() << "symtab: out of memory\n";
     return 1;
 }
 

@@ -2,9 +2,10 @@
 // and rejects every other argument with a usage error.
 #include "options.h"
 
+#include "exit_status.h"
 #include "fd_out_buf.h"
+#include "fd_write.h"
 #include "output.h"
-#include "run_end.h"
 #include "symtab_version.h"
 
 #include <algorithm>
@@ -104,8 +105,8 @@ int writeAndFinish(std::string_view text)
 
 int usageError(std::string_view complaint, std::string_view argument, std::string_view hint = {})
 {
-    writeErrorMessage("symtab: " + std::string(complaint) + " '" + std::string(argument) + "'" +
-                      std::string(hint) + "\nTry 'symtab --help' for more information.\n");
+    standardError() << "symtab: " + std::string(complaint) + " '" + std::string(argument) + "'" +
+                           std::string(hint) + "\nTry 'symtab --help' for more information.\n";
     return 2;
 }
 

@@ -51,11 +51,6 @@ Parsed parse(std::string_view token)
 
 }  // namespace
 
-std::int32_t parseValue(std::string_view token)
-{
-    return parse(token).value;
-}
-
 std::int32_t parseValue(std::string_view token, ValueDoubt& doubt)
 {
     const Parsed parsed = parse(token);

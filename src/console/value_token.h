@@ -5,15 +5,13 @@
 #include <string>
 #include <string_view>
 
-// A value token as a base-10 number: optional sign, then digits up to the first non-digit;
-// no digits gives 0, and numbers beyond the 32-bit range saturate to its nearest end.
-std::int32_t parseValue(std::string_view token);
-
 // Whether a value token says exactly the number parseValue() makes of it: an optional sign
 // and digits only, within the 32-bit range (leading zeros are fine).
 enum class ValueDoubt { none, notANumber, outOfRange };
 
-// The number, as above, and in `doubt` whether the token says it exactly.
+// A value token as a base-10 number: optional sign, then digits up to the first non-digit;
+// no digits gives 0, and numbers beyond the 32-bit range saturate to its nearest end. In
+// `doubt`, whether the token says the number exactly.
 std::int32_t parseValue(std::string_view token, ValueDoubt& doubt);
 
 // The warning for a value `token` that was stored under `key` as `stored`, with the doubt it

@@ -2,7 +2,7 @@
 // nothing shown waits behind a read, and the wait cannot miss a stop signal.
 #pragma once
 
-#include "storage.h"
+#include "malloc_buffer.h"
 
 #include <csignal>
 #include <cstddef>
@@ -68,7 +68,7 @@ protected:
 private:
     int fd;
     std::streambuf* flushFirst;
-    Storage buffer;
+    MallocBuffer buffer;
 };
 
 // Waits until `fd` can be read without blocking, then reads up to `size` bytes: the count, 0

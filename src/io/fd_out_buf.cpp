@@ -1,8 +1,7 @@
 // Buffered writes on a file descriptor, retried across signals and waits, failures recorded.
 #include "fd_out_buf.h"
 
-#include "key_bytes.h"
-#include "standard_output.h"
+#include "fd_write.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -135,7 +134,7 @@ std::streamsize FdOutBuf::xsputn(const char* data, std::streamsize count)
     const auto size = static_cast<std::size_t>(count);
     const auto room = static_cast<std::size_t>(epptr() - pptr());
     if (size <= room) {
-        copyBytes(pptr(), {data, size});
+        std::memcpy(pptr(), data, size);
         pbump(static_cast<int>(size));
         return count;
     }

@@ -2,7 +2,7 @@
 // recorded rather than thrown.
 #pragma once
 
-#include "storage.h"
+#include "malloc_buffer.h"
 
 #include <cstddef>
 #include <streambuf>
@@ -61,7 +61,7 @@ private:
 
     int fd;
     int failure = 0;
-    Storage buffer;
+    MallocBuffer buffer;
     bool aligned = false;        // a regular file
     std::size_t position = 0;    // where the next write lands in it, as a multiple's remainder
     bool keepingRow = false;

@@ -28,10 +28,7 @@ void Node::setValue(std::int32_t _val) noexcept
     valueWidth = static_cast<std::uint8_t>(decimalWidth(_val));
 }
 
-SymbolTable::SymbolTable(std::ostream& out_, std::size_t listingLimit)
-    : out(out_), listing(listingLimit)
-{
-}
+SymbolTable::SymbolTable(std::ostream& out_) : out(out_) {}
 
 SymbolTable::~SymbolTable()
 {

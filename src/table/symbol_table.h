@@ -2,7 +2,6 @@
 #pragma once
 
 #include "listing_line.h"
-#include "standard_output.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,10 +37,10 @@ struct Node {
 class SymbolTable {
 public:
     // Report lines go to `out`; the table never flushes it, so whoever owns the stream
-    // decides when bytes leave the process. `listingLimit` bounds the listing line kept
-    // beside the entries; past it an insert or a wider overwrite fails as if out of memory.
-    explicit SymbolTable(std::ostream& out = standardOutput(),
-                         std::size_t listingLimit = ListingLine::noLimit);
+    // decides when bytes leave the process.
+    explicit SymbolTable(std::ostream& out);
+    // Report lines go to standard output (std::cout).
+    SymbolTable();
     ~SymbolTable();
 
     SymbolTable(const SymbolTable&) = delete;

@@ -40,7 +40,6 @@ TEST_P(ParseValueTest, ConvertsLikeBaseTenStrtolSaturatedTo32BitsAndSaysWhatIsDo
     ValueDoubt doubt = ValueDoubt::none;
     EXPECT_EQ(parseValue(token, doubt), GetParam().value) << "token " << token;
     EXPECT_EQ(doubt, GetParam().doubt) << "token " << token;
-    EXPECT_EQ(parseValue(token), GetParam().value) << "token " << token;
 }
 
 INSTANTIATE_TEST_SUITE_P(

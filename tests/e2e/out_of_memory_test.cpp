@@ -85,17 +85,25 @@ TEST(OutOfMemory, AnEntryThatDoesNotFitIsReportedAfterTheOutputBeforeIt)
     if (underLauncher()) {
         GTEST_SKIP() << "address-space limits do not apply under a launcher";
     }
-    // A 60 MiB key: its token fits under the limit, and its entry's own copy does not. With
-    // both streams on one pipe, the message stands after the insert's report line, and the run
-    // goes on; its status then says that an entry was lost.
+    // A 60 MiB key, whose token takes a 64 MiB buffer (and 96 MiB while it doubles to it).
+    // Under the first limit its entry's own copy does not fit; under the second the copy fits
+    // and the entry's text in the listing line does not. With both streams on one pipe, the
+    // message stands after the insert's report line, and the run goes on with the table as it
+    // was; its status then says that an entry was lost.
     const std::string key(60 * 1024 * 1024, 'k');
-    const std::string input = key + " 1\nz 2\n";
-    const Finished run = runShell("ulimit -v 145000; exec \"$SYMTAB\" 2>&1", input);
-    EXPECT_TRUE(run.exitedWith(1)) << run.waitStatus;
+    const std::string input = key + " 1\nz 2\n" + key + " ?\n";
     const std::string expected = banner + keyPrompt + valPrompt + "Inserting key:val " + key +
                                  ":1\nsymtab: out of memory: entry not inserted\n\n" + keyPrompt +
-                                 valPrompt + "Inserting key:val z:2\nz:2, \n" + keyPrompt + "\n";
-    EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes, not " << expected.size();
+                                 valPrompt + "Inserting key:val z:2\nz:2, \n" + keyPrompt +
+                                 valPrompt + "Key " + key + " was not found.\nz:2, \n" +
+                                 keyPrompt + "\n";
+    for (const char* limitKb : {"120000", "160000"}) {
+        const Finished run =
+            runShell("ulimit -v " + std::string(limitKb) + "; exec \"$SYMTAB\" 2>&1", input);
+        EXPECT_TRUE(run.exitedWith(1)) << limitKb << ": " << run.waitStatus;
+        EXPECT_TRUE(run.out == expected)
+            << limitKb << ": " << run.out.size() << " bytes, not " << expected.size();
+    }
 }
 
 TEST(OutOfMemory, AWiderValueThatDoesNotFitEndsTheRunWithTableAndListingAsTheyWere)

@@ -193,7 +193,8 @@ bool lineFollowsTheList(const std::string& input)
         if (tokens[at + 1] == "x") {
             table.deleteKey(tokens[at]);
         } else if (tokens[at + 1] != "?") {
-            table.insertKeyVal(tokens[at], parseValue(tokens[at + 1]));
+            ValueDoubt doubt = ValueDoubt::none;
+            table.insertKeyVal(tokens[at], parseValue(tokens[at + 1], doubt));
         }
         std::string rendered;
         for (const Node* node = table.first(); node != nullptr; node = node->next.get()) {

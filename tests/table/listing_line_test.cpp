@@ -192,32 +192,4 @@ TEST(ListingLineLimit, ALimitBelowTheNewlineStillHoldsTheEmptyLine)
     EXPECT_EQ(line.text(), "\n");
 }
 
-// The table over such a line: a change the line refuses leaves the table as it was too.
-TEST(ListingLineLimit, TheTableIsUnchangedWhenItsLineIsRefused)
-{
-    std::ostringstream log;
-    SymbolTable table(log, 20);  // as above: "j:1000000000, k:1, " and the newline
-    table.insertKeyVal("k", 1);
-    table.insertKeyVal("j", 1000000000);
-    log.str("");
-
-    EXPECT_THROW(table.insertKeyVal("i", 1), std::bad_alloc);
-    EXPECT_EQ(table.getValue("i"), -1);
-    EXPECT_THROW(table.insertKeyVal("k", 10), std::bad_alloc);
-    EXPECT_EQ(table.getValue("k"), 1);
-    EXPECT_EQ(log.str(), "Inserting key:val i:1\nOverwrote key k with value new value = 10\n")
-        << "the report comes first";
-    log.str("");
-    table.printMe();
-    EXPECT_EQ(log.str(), "j:1000000000, k:1, \n");
-    EXPECT_EQ(table.first()->next->prev, table.first());
-
-    EXPECT_TRUE(table.deleteKey("j"));  // room for the insert
-    EXPECT_FALSE(table.insertKeyVal("i", 1));
-    EXPECT_TRUE(table.insertKeyVal("k", 1000000000));
-    log.str("");
-    table.printMe();
-    EXPECT_EQ(log.str(), "i:1, k:1000000000, \n");
-}
-
 }  // namespace

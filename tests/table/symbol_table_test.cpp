@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <pthread.h>
@@ -65,6 +66,19 @@ TEST_F(SymbolTableTest, EmptyTableFindsNothingAndListsAnEmptyLine)
     EXPECT_EQ(takeLog(), " key apple not found. Abort Delete.\n");
     EXPECT_EQ(listing(empty), "\n");
     EXPECT_EQ(empty.first(), nullptr);
+}
+
+TEST(SymbolTableStream, ATableWithNoStreamOfItsOwnReportsOnStandardOutput)
+{
+    std::ostringstream caught;
+    std::streambuf* const standardOutput = std::cout.rdbuf(caught.rdbuf());
+    {
+        SymbolTable table;
+        table.insertKeyVal("pear", 7);
+        table.printMe();
+    }
+    std::cout.rdbuf(standardOutput);
+    EXPECT_EQ(caught.str(), "Inserting key:val pear:7\npear:7, \n");
 }
 
 TEST_F(SymbolTableTest, InsertPutsNewEntriesInFront)

@@ -1,6 +1,5 @@
-// The one way bytes reach a descriptor, and standard output and standard error as streams
-// that hand every piece to it at once, made at their first use: a program that never asks for
-// them starts without them, and without the set-up of the standard library's own streams.
+// Whole writes to a file descriptor, and standard error as a stream of them: the one way the
+// program's bytes reach a descriptor.
 #pragma once
 
 #include <ostream>
@@ -14,7 +13,7 @@ int writeFully(int fd, std::string_view bytes) noexcept;
 // The same for `first` and then `second`, handed over together in one call where they fit.
 int writeFully(int fd, std::string_view first, std::string_view second) noexcept;
 
-// Where a table's report lines go when its owner names no other stream.
-std::ostream& standardOutput();
-// Where messages go: each piece is one write, so a message written whole is one line at once.
+// Where messages go: unbuffered, each piece one whole write, so that a message written in one
+// piece is one line at once. Made at its first use, allocating nothing, so that it also
+// reports memory running out at start-up.
 std::ostream& standardError();

@@ -6,9 +6,6 @@
 class InputBuf;
 class FdOutBuf;
 
-// Writes `message` to standard error in one piece, allocating nothing.
-void writeErrorMessage(std::string_view message) noexcept;
-
 // Writes "symtab: <what> error: <reason>" for `errorNumber` to standard error; returns 1.
 int reportFailure(std::string_view what, int errorNumber) noexcept;
 

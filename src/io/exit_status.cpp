@@ -1,22 +1,15 @@
 // Turns recorded I/O failures and stop signals into messages and exit statuses.
-#include "run_end.h"
+#include "exit_status.h"
 
 #include "fd_in_buf.h"
 #include "fd_out_buf.h"
-#include "standard_output.h"
+#include "fd_write.h"
 #include "stop_signal.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
-
-void writeErrorMessage(std::string_view message) noexcept
-{
-    // One write when it all fits, so that the line cannot interleave with another writer's.
-    writeFully(STDERR_FILENO, message);
-}
 
 int reportFailure(std::string_view what, int errorNumber) noexcept
 {
@@ -29,7 +22,7 @@ int reportFailure(std::string_view what, int errorNumber) noexcept
         used += taken;
     }
     line[used++] = '\n';
-    writeErrorMessage({line, used});
+    standardError().write(line, static_cast<std::streamsize>(used));
     return 1;
 }
 

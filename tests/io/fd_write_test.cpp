@@ -1,6 +1,5 @@
-// The table's default streams: each piece goes straight to descriptor 1 or 2, whole.
-#include "standard_output.h"
-#include "symbol_table.h"
+// Standard error as a stream: each piece goes straight to descriptor 2, whole.
+#include "fd_write.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +27,7 @@ std::string caught(int fd, const Write& write)
     return bytes;
 }
 
-TEST(StandardStreams, ATableWithNoStreamOfItsOwnReportsOnStandardOutputAtOnce)
-{
-    const std::string written = caught(STDOUT_FILENO, [] {
-        SymbolTable table;
-        table.insertKeyVal("pear", 7);
-        table.printMe();  // nothing buffered: each line is out before the next call
-    });
-    EXPECT_EQ(written, "Inserting key:val pear:7\npear:7, \n");
-}
-
-TEST(StandardStreams, MessagesGoToStandardError)
+TEST(StandardError, MessagesGoToDescriptorTwoAtOnce)
 {
     const std::string written = caught(STDERR_FILENO, [] {
         standardError() << "symtab: one\n";

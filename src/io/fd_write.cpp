@@ -1,5 +1,5 @@
-// Whole writes to a descriptor, and unbuffered streams on descriptors 1 and 2.
-#include "standard_output.h"
+// Whole writes to a descriptor, and an unbuffered stream on descriptor 2.
+#include "fd_write.h"
 
 #include <cerrno>
 #include <poll.h>
@@ -83,13 +83,6 @@ int writeFully(int fd, std::string_view first, std::string_view second) noexcept
         first = {};
     }
     return 0;
-}
-
-std::ostream& standardOutput()
-{
-    static DirectWriter writer(STDOUT_FILENO);
-    static std::ostream stream(&writer);
-    return stream;
 }
 
 std::ostream& standardError()

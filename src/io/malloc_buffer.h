@@ -1,4 +1,4 @@
-// Bytes that report a shortage instead of throwing, for the descriptor streams' buffers.
+// A malloc()ed buffer that reports a shortage instead of throwing, for the descriptor streams.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,9 @@
 
 // Bytes that report a shortage instead of throwing: at start-up memory can be too short even
 // for the exception that would report it. (Even nothrow `new` throws and catches inside.)
-class Storage {
+class MallocBuffer {
 public:
-    explicit Storage(std::size_t capacity)
+    explicit MallocBuffer(std::size_t capacity)
         : bytes(static_cast<char*>(std::malloc(capacity))), count(bytes ? capacity : 0)
     {
     }
