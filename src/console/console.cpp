@@ -1,7 +1,6 @@
 // The command loop: reads key and value tokens, runs one table operation, lists the table.
 #include "console.h"
 
-#include "fd_in_buf.h"
 #include "output.h"
 #include "stop_signal.h"
 #include "symbol_table.h"
@@ -92,45 +91,40 @@ Outcome runCommand(SymbolTable& st, std::ostream& out, std::ostream& err, std::s
     return insert(st, out, err, key, sval, doubts);
 }
 
-// Tells the watcher, if any, about the table for as long as it lives.
-class TableShown {
-public:
-    TableShown(InputWatcher* watcher_, const SymbolTable& st) : watcher(watcher_)
-    {
-        if (watcher != nullptr) {
-            watcher->tableIs(&st);
-        }
-    }
-    ~TableShown()
-    {
-        if (watcher != nullptr) {
-            watcher->tableIs(nullptr);
-        }
-    }
-    TableShown(const TableShown&) = delete;
-    TableShown& operator=(const TableShown&) = delete;
-
-private:
-    InputWatcher* watcher;
-};
-
-// Writes the prompt for the next token, and tells the watcher whether a key waits for a value.
-void prompt(std::ostream& out, InputWatcher* watcher, bool keyPending)
+// Writes the prompt for the next token, and tells an edited input whether a key waits for a
+// value.
+void prompt(std::ostream& out, EditedInput* edited, const TableKeys& keys, bool keyPending)
 {
     writeText(out, keyPending ? valuePrompt : keyPrompt);
-    if (watcher != nullptr) {
-        watcher->keyPending(keyPending);
+    if (edited != nullptr) {
+        edited->reading(keyPending, keys);
     }
 }
 
 }  // namespace
 
+bool TableKeys::empty() const noexcept
+{
+    return table.first() == nullptr;
+}
+
+std::vector<std::string_view> TableKeys::startingWith(std::string_view prefix) const
+{
+    std::vector<std::string_view> keys;
+    for (const Node* node = table.first(); node != nullptr; node = node->next.get()) {
+        if (node->key.starts_with(prefix)) {
+            keys.push_back(node->key);
+        }
+    }
+    return keys;
+}
+
 int runConsole(std::istream& in, std::ostream& out, std::ostream& err, Doubts doubts,
-               InputWatcher* watcher)
+               EditedInput* edited)
 {
     writeText(out, banner);
     SymbolTable st(out);
-    const TableShown shown(watcher, st);
+    const TableKeys keys(st);
     Token key;
     Token value;
     TokenReader tokens(*in.rdbuf());
@@ -139,19 +133,16 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err, Doubts do
         while (true) {
             // A stop signal can cut a token short at a refill, so nothing read after one
             // is carried out.
-            prompt(out, watcher, false);
+            prompt(out, edited, keys, false);
             if (!tokens.read(key) || stopRequested()) {
                 break;
             }
             tokens.hold(key);  // while the value is read
-            prompt(out, watcher, true);
-            bool gotValue = false;
-            try {
-                gotValue = tokens.read(value);
-            } catch (const InputDropped&) {
-                continue;  // the key is taken back: a new command starts
-            }
-            if (!gotValue) {
+            prompt(out, edited, keys, true);
+            if (!tokens.read(value)) {
+                if (edited != nullptr && edited->tookBackCommand()) {
+                    continue;
+                }
                 if (stopRequested()) {
                     break;
                 }

@@ -7,19 +7,37 @@
 #include <istream>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 class SymbolTable;
 
-// What an input that edits lines learns from the console as the loop runs: the table whose
-// keys the user may type (null once the loop ends), and before each token is read whether a
-// key waits for its value.
-class InputWatcher {
+// The table's keys, as a line editor offers them to complete what is typed.
+class TableKeys {
 public:
-    virtual void tableIs(const SymbolTable* table) noexcept = 0;
-    virtual void keyPending(bool pending) noexcept = 0;
+    explicit TableKeys(const SymbolTable& table_) noexcept : table(table_) {}
+
+    bool empty() const noexcept;
+    // The keys that begin with `prefix`, newest first; valid while the table is unchanged.
+    std::vector<std::string_view> startingWith(std::string_view prefix) const;
+
+private:
+    const SymbolTable& table;
+};
+
+// What the console and an input that edits lines tell each other beside the bytes. The prompt
+// needs no telling: it is what the output shows on its last row.
+class EditedInput {
+public:
+    // Before each token is read: whether a key waits for its value, and the table's keys,
+    // which stay valid through that read.
+    virtual void reading(bool keyPending, const TableKeys& keys) noexcept = 0;
+    // After a read that gave no token, whether it was the person typing taking back the
+    // command in progress (Ctrl-C with a key typed and no value yet), not the end of input:
+    // the key is then dropped and a new command starts. Asked once per such read.
+    virtual bool tookBackCommand() noexcept = 0;
 
 protected:
-    ~InputWatcher() = default;
+    ~EditedInput() = default;
 };
 
 // How doubtful input is taken: a value that is not wholly a decimal integer or is beyond 32
@@ -34,8 +52,7 @@ enum class Doubts { warn, fail };
 // to report). A command whose tokens a failure or a stop signal cut short is not carried
 // out. A value that is not plainly a number, and a key left without a value at the end of
 // input, are warned about on `err`, after the output before them; with Doubts::fail each ends
-// the run with status 1 instead, before its command. An input buffer that
-// throws InputDropped while the value is read takes the pending key back.
-// `watcher`, when given, is told what InputWatcher says.
+// the run with status 1 instead, before its command. `edited`, when given, is the input's
+// side of EditedInput.
 int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
-               Doubts doubts = Doubts::warn, InputWatcher* watcher = nullptr);
+               Doubts doubts = Doubts::warn, EditedInput* edited = nullptr);

@@ -10,11 +10,6 @@
 #include <streambuf>
 #include <string_view>
 
-// Thrown by an input buffer when the person typing takes back the command in progress (Ctrl-C
-// at the line editor, with a key typed and no value yet): the reader drops what it has read
-// of that command and asks for a new one.
-struct InputDropped {};
-
 // An input buffer that records how its input ended. Once input has ended, failed or been
 // stopped, every later refill ends at once without asking the system again, as a terminal
 // could otherwise hand out more bytes after an end of file.

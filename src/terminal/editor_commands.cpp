@@ -2,13 +2,15 @@
 // time, and escape sequences that nothing binds typing nothing.
 #include "editor_state.h"
 
-#include "symbol_table.h"
+#include "console.h"
 #include "token_rule.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <readline/readline.h>
 
@@ -20,19 +22,24 @@ constexpr char tokenSpaces[] = " \t\n\r\v\f";
 // per call, each in memory Readline frees; null after the last.
 char* nextMatch(const char* word, int first)
 {
-    static const Node* node = nullptr;
+    static std::vector<std::string_view> matches;
+    static std::size_t next = 0;
     if (first == 0) {
-        node = editorState().table == nullptr ? nullptr : editorState().table->first();
-    }
-    const std::string_view prefix(word);
-    for (; node != nullptr; node = node->next.get()) {
-        const std::string_view key = node->key;
-        if (key.starts_with(prefix)) {
-            node = node->next.get();
-            return strndup(key.data(), key.size());
+        next = 0;
+        matches.clear();
+        try {
+            if (editorState().keys != nullptr) {
+                matches = editorState().keys->startingWith(word);
+            }
+        } catch (const std::bad_alloc&) {
+            return nullptr;  // not through Readline: no match, as when strndup() fails
         }
     }
-    return nullptr;
+    if (next == matches.size()) {
+        return nullptr;
+    }
+    const std::string_view key = matches[next++];
+    return strndup(key.data(), key.size());
 }
 
 // Whether the word that starts at `start` is a value: the console's tokens alternate key and

@@ -9,12 +9,12 @@
 #include <string_view>
 
 class FdOutBuf;
-class SymbolTable;
+class TableKeys;
 
 struct EditorState {
-    const SymbolTable* table = nullptr;  // Tab completes from its keys
-    FdOutBuf* out = nullptr;             // where the console and Readline both write
-    bool keyPending = false;             // the console waits for a key's value
+    const TableKeys* keys = nullptr;  // Tab completes from them
+    FdOutBuf* out = nullptr;          // where the console and Readline both write
+    bool keyPending = false;          // the console waits for a key's value
 
     // Bytes read from the terminal and not yet handed to Readline; `replay` goes first.
     char typed[4096];

@@ -128,14 +128,15 @@ LineEditorInBuf::~LineEditorInBuf()
     rl_clear_history();
 }
 
-void LineEditorInBuf::tableIs(const SymbolTable* table) noexcept
+void LineEditorInBuf::reading(bool keyPending, const TableKeys& keys) noexcept
 {
-    editorState().table = table;
+    editorState().keyPending = keyPending;
+    editorState().keys = &keys;
 }
 
-void LineEditorInBuf::keyPending(bool pending) noexcept
+bool LineEditorInBuf::tookBackCommand() noexcept
 {
-    editorState().keyPending = pending;
+    return std::exchange(commandTakenBack, false);
 }
 
 int LineEditorInBuf::restoreTerminal() noexcept
@@ -177,7 +178,8 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
         show("^C\n");
         rl_already_prompted = 0;
         if (interrupt == EditorState::Interrupt::dropCommand) {
-            throw InputDropped();
+            commandTakenBack = true;
+            return traits_type::eof();  // no token, and input goes on
         }
         if (interrupt == EditorState::Interrupt::warnOfEnd) {
             show("(To end the run, press Ctrl-C again or Ctrl-D)\n");

@@ -14,7 +14,7 @@ bool lineEditingWanted();
 
 // Lines read through Readline. At each refill pending output is written first, and the
 // unfinished last row of all written, a prompt, is the prompt Readline draws again.
-class LineEditorInBuf : public InputBuf, public InputWatcher {
+class LineEditorInBuf : public InputBuf, public EditedInput {
 public:
     explicit LineEditorInBuf(FdOutBuf& out);
     ~LineEditorInBuf() override;
@@ -25,8 +25,8 @@ public:
     // False when the terminal's modes could not be taken over; then it must not be used.
     bool ready() const noexcept { return editorReady; }
 
-    void tableIs(const SymbolTable* table) noexcept override;
-    void keyPending(bool pending) noexcept override;
+    void reading(bool keyPending, const TableKeys& keys) noexcept override;
+    bool tookBackCommand() noexcept override;
 
     // Puts the terminal back as it was found, once: the errno of a failure to set its modes,
     // or 0. Also done on destruction.
@@ -39,5 +39,6 @@ private:
     FdOutBuf& out;
     std::string prompt;  // the one Readline draws
     bool editorReady = false;
+    bool commandTakenBack = false;
     std::string line;
 };

@@ -2,10 +2,10 @@
 // character at a time, what a Ctrl-C asks for, and what a signal handler asked.
 #include "editor_state.h"
 
+#include "console.h"
 #include "fd_in_buf.h"
 #include "fd_out_buf.h"
 #include "stop_signal.h"
-#include "symbol_table.h"
 #include "terminal_modes.h"
 
 #include <cerrno>
@@ -44,8 +44,7 @@ EditorState::Interrupt takeInterrupt()
     if (rl_end == 0 && !midCommand()) {
         if (state.keyPending) {
             wanted = Interrupt::dropCommand;
-        } else if (state.table == nullptr || state.table->first() == nullptr ||
-                   state.endWarned) {
+        } else if (state.keys == nullptr || state.keys->empty() || state.endWarned) {
             return Interrupt::none;  // nothing is lost, or the user has been told
         } else {
             wanted = Interrupt::warnOfEnd;
