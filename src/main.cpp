@@ -7,6 +7,7 @@
 #include "options.h"
 #include "stop_signal.h"
 #if SYMTAB_LINE_EDITING
+#include "editing_wanted.h"
 #include "line_editor.h"
 #endif
 

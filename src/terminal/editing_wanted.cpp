@@ -1,5 +1,5 @@
 // Whether a run edits its lines: both streams terminals, and a TERM that asks for editing.
-#include "line_editor.h"
+#include "editing_wanted.h"
 
 #include <cstdlib>
 #include <string_view>

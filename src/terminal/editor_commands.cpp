@@ -1,8 +1,9 @@
 // The program's own keys in Readline: Tab from the table's keys, a paste taken a line at a
 // time, and escape sequences that nothing binds typing nothing.
-#include "editor_state.h"
+#include "editor_commands.h"
 
 #include "console.h"
+#include "editor_state.h"
 #include "token_rule.h"
 
 #include <cstdlib>

@@ -1,12 +1,10 @@
-// What the Readline glue shares: the console's state, the typed bytes read ahead of Readline,
-// and how input ended or what a Ctrl-C asked for. Readline's callbacks carry no data of their
-// own, so there is one of it.
+// What the Readline glue shares: what the console told it, the typed bytes read ahead of
+// Readline, and how input ended or what a Ctrl-C asked for. Readline's callbacks carry no
+// data of their own, so there is one of it.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
-#include <string_view>
 
 class FdOutBuf;
 class TableKeys;
@@ -33,17 +31,8 @@ struct EditorState {
     bool pasteGoesOn = false;  // a paste ended a line, and its rest follows
 };
 
-EditorState& editorState() noexcept;
-
-// Readline's next key, a byte typed; once input has ended, or a Ctrl-C takes the line, the
-// end of input, with the line emptied. Through the wait that misses no stop signal.
-int typedKey(std::FILE*);
-// Whether a key comes within the time Readline waits for the rest of a sequence.
-int keyWaiting();
-
-// Writes `text` on the terminal in the output's order: the editor's own lines.
-void show(std::string_view text);
-
-// Binds the program's own keys, after Readline has read the user's settings: Tab from the
-// table, bracketed paste a line at a time, and unbound escape sequences typing nothing.
-void bindEditorKeys();
+inline EditorState& editorState() noexcept
+{
+    static EditorState state;
+    return state;
+}

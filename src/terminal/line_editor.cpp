@@ -2,9 +2,11 @@
 // a time, with what a Ctrl-C took back.
 #include "line_editor.h"
 
+#include "editor_commands.h"
 #include "editor_state.h"
 #include "terminal_modes.h"
 #include "token_rule.h"
+#include "typed_keys.h"
 
 #include <algorithm>
 #include <array>

@@ -7,11 +7,6 @@
 
 #include <string>
 
-// True when line editing should be used: standard input and output are both terminals and
-// TERM is not "dumb". A TERM the terminal database does not know is set to a stand-in it
-// knows; with TERM unset Readline edits as on a dumb terminal.
-bool lineEditingWanted();
-
 // Lines read through Readline. At each refill pending output is written first, and the
 // unfinished last row of all written, a prompt, is the prompt Readline draws again.
 class LineEditorInBuf : public InputBuf, public EditedInput {

@@ -1,8 +1,9 @@
 // Readline's keys, read through the program's own wait: the typed bytes handed over a
 // character at a time, what a Ctrl-C asks for, and what a signal handler asked.
-#include "editor_state.h"
+#include "typed_keys.h"
 
 #include "console.h"
+#include "editor_state.h"
 #include "fd_in_buf.h"
 #include "fd_out_buf.h"
 #include "stop_signal.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-EditorState state;
+EditorState& state = editorState();
 
 // A key, a sequence, a count, a search, the question or the pager is under way: a Ctrl-C
 // then throws the line away, whatever the line holds.
@@ -163,11 +164,6 @@ int keyWaiting()
     rl_set_keyboard_input_timeout(microseconds);
     pollfd request{STDIN_FILENO, POLLIN, 0};
     return ::poll(&request, 1, (microseconds + 999) / 1000) > 0 ? 1 : 0;
-}
-
-EditorState& editorState() noexcept
-{
-    return state;
 }
 
 void show(std::string_view text)
