@@ -29,8 +29,8 @@ char* nextMatch(const char* word, int first)
         next = 0;
         matches.clear();
         try {
-            if (editorState().keys != nullptr) {
-                matches = editorState().keys->startingWith(word);
+            if (editorState.keys != nullptr) {
+                matches = editorState.keys->startingWith(word);
             }
         } catch (const std::bad_alloc&) {
             return nullptr;  // not through Readline: no match, as when strndup() fails
@@ -54,7 +54,7 @@ bool isValueWord(int start)
         at += spaceRun(before.substr(at));
         ++words;
     }
-    return (words + (editorState().keyPending ? 1 : 0)) % 2 == 1;
+    return (words + (editorState.keyPending ? 1 : 0)) % 2 == 1;
 }
 
 // Tab: a key from the table, where a key is typed. On a value nothing matches, and the bell
@@ -96,7 +96,7 @@ int pasteLines(int, int)
         }
         if (c == '\r' || c == '\n') {
             rl_insert_text(text.c_str());
-            editorState().pasteGoesOn = true;
+            editorState.pasteGoesOn = true;
             return rl_newline(1, '\n');
         }
         if (c != '\0') {

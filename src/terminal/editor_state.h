@@ -31,8 +31,4 @@ struct EditorState {
     bool pasteGoesOn = false;  // a paste ended a line, and its rest follows
 };
 
-inline EditorState& editorState() noexcept
-{
-    static EditorState state;
-    return state;
-}
+inline EditorState editorState;

@@ -116,7 +116,7 @@ LineEditorInBuf::LineEditorInBuf(FdOutBuf& out_) : out(out_)
     }
     terminal_modes::markPastes();
     out.keepRow();
-    editorState().out = &out;
+    editorState.out = &out;
     editorReady = true;
 }
 
@@ -132,8 +132,8 @@ LineEditorInBuf::~LineEditorInBuf()
 
 void LineEditorInBuf::reading(bool keyPending, const TableKeys& keys) noexcept
 {
-    editorState().keyPending = keyPending;
-    editorState().keys = &keys;
+    editorState.keyPending = keyPending;
+    editorState.keys = &keys;
 }
 
 bool LineEditorInBuf::tookBackCommand() noexcept
@@ -157,7 +157,7 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     if (rl_already_prompted != 0) {
         prompt = out.row();
     }
-    EditorState& state = editorState();
+    EditorState& state = editorState;
     while (true) {
         if (std::exchange(state.pasteGoesOn, false)) {
             state.replay.insert(0, "\033[200~");  // the rest of the paste, as pasted text again

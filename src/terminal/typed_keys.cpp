@@ -23,7 +23,7 @@
 
 namespace {
 
-EditorState& state = editorState();
+EditorState& state = editorState;
 
 // A key, a sequence, a count, a search, the question or the pager is under way: a Ctrl-C
 // then throws the line away, whatever the line holds.
