@@ -12,6 +12,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace symtab;
+
 namespace {
 
 // The program's own output buffer, over /dev/null: the listing is handed over as in a run,

@@ -16,6 +16,7 @@
 #include <new>
 #include <unistd.h>
 
+namespace symtab {
 namespace {
 
 int reportOutOfMemory()
@@ -74,9 +75,11 @@ int runOnStandardStreams(Doubts doubts)
 }
 
 }  // namespace
+}  // namespace symtab
 
 int main(int argc, char* argv[])
 {
+    using namespace symtab;
     try {
         Doubts doubts = Doubts::warn;
         if (const auto answered = answerOptions(argc, argv, doubts)) {

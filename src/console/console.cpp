@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+namespace symtab {
+
 namespace {
 
 constexpr std::string_view banner =
@@ -180,3 +182,5 @@ int runConsole(std::istream& in, std::ostream& out, std::ostream& err, Doubts do
     }
     return failed ? 1 : 0;
 }
+
+}  // namespace symtab

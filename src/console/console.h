@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace symtab {
+
 class SymbolTable;
 
 // The table's keys, as a line editor offers them to complete what is typed.
@@ -56,3 +58,5 @@ enum class Doubts { warn, fail };
 // side of EditedInput.
 int runConsole(std::istream& in, std::ostream& out, std::ostream& err,
                Doubts doubts = Doubts::warn, EditedInput* edited = nullptr);
+
+}  // namespace symtab

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace symtab {
+
 namespace {
 
 // After the version, as GNU programs say it. The program's own code is under the MIT licence;
@@ -201,3 +203,5 @@ std::optional<int> answerOptions(int argc, char* argv[], Doubts& doubts)
     }
     return std::nullopt;
 }
+
+}  // namespace symtab

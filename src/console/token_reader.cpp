@@ -1,6 +1,8 @@
 // Token reading: spaces skipped, a token's bytes found in place, copied only when they must be.
 #include "token_reader.h"
 
+namespace symtab {
+
 namespace {
 
 using Traits = std::char_traits<char>;
@@ -82,3 +84,5 @@ bool TokenReader::readAcrossRefills(Token& token)
     token.text = token.copy;
     return true;
 }
+
+}  // namespace symtab

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace symtab {
+
 // One token read. Its text lies in place among the bytes read where it can, and is otherwise
 // put together in `copy`.
 struct Token {
@@ -90,3 +92,5 @@ private:
     bool atStart = true;  // nothing read yet
     char lone = 0;  // the byte lent by any other stream buffer
 };
+
+}  // namespace symtab

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace symtab {
+
 // The six bytes that separate tokens; every other byte belongs to one.
 constexpr bool isTokenSpace(char c)
 {
@@ -53,3 +55,5 @@ inline std::size_t tokenRun(std::string_view bytes)
     }
     return at;
 }
+
+}  // namespace symtab

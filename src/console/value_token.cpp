@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace symtab {
+
 namespace {
 
 struct Parsed {
@@ -84,3 +86,5 @@ std::string valueError(std::string_view key, std::string_view token, ValueDoubt 
 {
     return "symtab: error: " + doubtAbout(token, doubt) + ": " + std::string(key) + " not set\n";
 }
+
+}  // namespace symtab

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace symtab {
+
 // Whether a value token says exactly the number parseValue() makes of it: an optional sign
 // and digits only, within the 32-bit range (leading zeros are fine).
 enum class ValueDoubt { none, notANumber, outOfRange };
@@ -22,3 +24,5 @@ std::string valueWarning(std::string_view key, std::string_view token, std::int3
 // The error for a doubtful value `token` that was not stored under `key`, as one line with its
 // newline.
 std::string valueError(std::string_view key, std::string_view token, ValueDoubt doubt);
+
+}  // namespace symtab

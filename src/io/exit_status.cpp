@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+namespace symtab {
+
 int reportFailure(std::string_view what, int errorNumber) noexcept
 {
     char line[256];
@@ -53,3 +55,5 @@ int finishRun(int status, FdOutBuf& out, const InputBuf& in)
     }
     return finishOutput(status, out);
 }
+
+}  // namespace symtab

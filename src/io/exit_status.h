@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace symtab {
+
 class InputBuf;
 class FdOutBuf;
 
@@ -17,3 +19,5 @@ int finishOutput(int status, FdOutBuf& out);
 // Flushes `out`, then ends the process by a pending stop signal whatever became of the
 // output; otherwise reports the first I/O failure, a read before a write, as finishOutput.
 int finishRun(int status, FdOutBuf& out, const InputBuf& in);
+
+}  // namespace symtab

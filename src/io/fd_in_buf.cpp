@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace symtab {
+
 InputBuf::int_type InputBuf::underflow()
 {
     if (gptr() < egptr()) {
@@ -109,3 +111,5 @@ long readOrStop(int fd, char* data, std::size_t size, const volatile std::sig_at
     errno = 0;
     return -1;
 }
+
+}  // namespace symtab

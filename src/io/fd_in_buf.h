@@ -10,6 +10,8 @@
 #include <streambuf>
 #include <string_view>
 
+namespace symtab {
+
 // An input buffer that records how its input ended. Once input has ended, failed or been
 // stopped, every later refill ends at once without asking the system again, as a terminal
 // could otherwise hand out more bytes after an end of file.
@@ -74,3 +76,5 @@ private:
 long readOrStop(int fd, char* data, std::size_t size,
                 const volatile std::sig_atomic_t* wake = nullptr,
                 const std::function<void()>& onWake = {});
+
+}  // namespace symtab

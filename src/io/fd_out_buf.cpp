@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace symtab {
+
 FdOutBuf::FdOutBuf(int fd_, std::size_t capacity)
     : fd(fd_), buffer(capacity)
 {
@@ -172,3 +174,5 @@ bool FdOutBuf::hungUp() const
     pollfd request{fd, POLLOUT, 0};
     return ::poll(&request, 1, 0) > 0 && (request.revents & POLLHUP) != 0;
 }
+
+}  // namespace symtab

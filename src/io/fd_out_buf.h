@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace symtab {
+
 // On a regular file every write but the flush before a read ends on a multiple of the
 // capacity in the file, counted from where the file stood (the kernel's page cache takes
 // writes whole that way), and a piece too big to stage goes out with what is pending in one
@@ -67,3 +69,5 @@ private:
     bool keepingRow = false;
     std::string lastRow;
 };
+
+}  // namespace symtab

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace symtab {
+
 namespace {
 
 // Waits until a descriptor left non-blocking takes more. A stop signal needs no race-free
@@ -91,3 +93,5 @@ std::ostream& standardError()
     static std::ostream stream(&writer);
     return stream;
 }
+
+}  // namespace symtab

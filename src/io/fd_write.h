@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string_view>
 
+namespace symtab {
+
 // Writes all of `bytes` to descriptor `fd`: retried across signals, from where a write cut
 // short by one stopped, and waited through on a descriptor left non-blocking by another
 // program. Returns 0, or the errno of the failure (EIO for a write that wrote nothing).
@@ -17,3 +19,5 @@ int writeFully(int fd, std::string_view first, std::string_view second) noexcept
 // piece is one line at once. Made at its first use, allocating nothing, so that it also
 // reports memory running out at start-up.
 std::ostream& standardError();
+
+}  // namespace symtab

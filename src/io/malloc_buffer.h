@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace symtab {
+
 // Bytes that report a shortage instead of throwing: at start-up memory can be too short even
 // for the exception that would report it. (Even nothrow `new` throws and catches inside.)
 class MallocBuffer {
@@ -23,3 +25,5 @@ private:
     std::unique_ptr<char, Release> bytes;
     std::size_t count;
 };
+
+}  // namespace symtab

@@ -6,6 +6,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+namespace symtab {
+
 namespace {
 
 constexpr int stopSignalNumbers[] = {SIGINT, SIGTERM, SIGHUP};
@@ -192,3 +194,5 @@ bool handlesSignal(int signalNumber) noexcept
 {
     return sigismember(&waitedFor, signalNumber) == 1;
 }
+
+}  // namespace symtab

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+namespace symtab {
+
 // Installs handlers that record the first stop signal; a second stop signal ends the process
 // at once by its own default action. Signals ignored at start stay ignored, SIGPIPE too: then
 // a vanished reader is a write error, as in coreutils; otherwise it ends the run quietly.
@@ -53,3 +55,5 @@ void raiseBrokenPipe();
 
 // True when a handler was installed for `signalNumber`: it was not ignored at start.
 bool handlesSignal(int signalNumber) noexcept;
+
+}  // namespace symtab

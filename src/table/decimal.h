@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace symtab {
+
 // The longest text writeDecimal() produces: "-2147483648".
 inline constexpr std::size_t maxDecimalSize = 11;
 
@@ -60,3 +62,5 @@ inline char* writeDecimal(char* at, std::int32_t value)
     *at = negative != 0 ? '-' : *at;
     return end;
 }
+
+}  // namespace symtab

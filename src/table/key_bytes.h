@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace symtab {
+
 namespace key_bytes_detail {
 
 inline std::uint64_t load8(const char* at)
@@ -96,3 +98,5 @@ inline char* copyBytes(char* to, std::string_view bytes)
     }
     return to + n;
 }
+
+}  // namespace symtab

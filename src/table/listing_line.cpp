@@ -10,6 +10,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace symtab {
+
 namespace {
 
 std::size_t pageSize() noexcept
@@ -120,3 +122,5 @@ void ListingLine::grow(std::size_t capacityNeeded)
     capacity = wanted;
     front = top - used;
 }
+
+}  // namespace symtab

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string_view>
 
+namespace symtab {
+
 // Every entry as "key:value, ", newest first, then a newline: the listing, ready to be written
 // in one piece. The line sits at the top of a region of whole pages and grows downward, so
 // that a new entry goes in front without moving anything; an entry that changes or goes moves
@@ -63,3 +65,5 @@ private:
     std::size_t used = 1;  // the newline
     char* front = nullptr;
 };
+
+}  // namespace symtab

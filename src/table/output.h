@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace symtab {
+
 // Straight to the stream buffer: the pieces are many and small, and the ostream's sentry
 // around each would cost more than the copy. A short write still marks the stream failed.
 inline void writeText(std::ostream& out, std::string_view text)
@@ -60,3 +62,5 @@ inline void writeReport(std::ostream& out, std::string_view lead, std::string_vi
 {
     writeLine(out, {lead, key, tail});
 }
+
+}  // namespace symtab

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace symtab {
+
 namespace {
 
 // The high half of the key's hash, where its multiplies have carried every bit of the key.
@@ -130,3 +132,5 @@ void SymbolTable::printMe() const
 {
     writeText(out, listing.text());
 }
+
+}  // namespace symtab

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace symtab {
+
 // One entry. `next` owns the entry after this one; `prev` only observes the one before.
 struct Node {
     Node* prev = nullptr;
@@ -78,3 +80,5 @@ private:
     std::ostream& out;
     ListingLine listing;  // derived from the list, and changed in step with it
 };
+
+}  // namespace symtab

@@ -4,4 +4,8 @@
 
 #include <iostream>
 
+namespace symtab {
+
 SymbolTable::SymbolTable() : SymbolTable(std::cout) {}
+
+}  // namespace symtab

@@ -8,6 +8,8 @@
 #include <curses.h>
 #include <term.h>
 
+namespace symtab {
+
 namespace {
 
 // Whether the terminal database has an entry for `term`.
@@ -51,3 +53,5 @@ bool lineEditingWanted()
     }
     return true;
 }
+
+}  // namespace symtab

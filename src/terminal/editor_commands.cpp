@@ -15,6 +15,8 @@
 
 #include <readline/readline.h>
 
+namespace symtab {
+
 namespace {
 
 constexpr char tokenSpaces[] = " \t\n\r\v\f";
@@ -127,3 +129,5 @@ void bindEditorKeys()
         }
     }
 }
+
+}  // namespace symtab

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace symtab {
+
 class FdOutBuf;
 class TableKeys;
 
@@ -32,3 +34,5 @@ struct EditorState {
 };
 
 inline EditorState editorState;
+
+}  // namespace symtab

@@ -22,6 +22,8 @@
 #include <readline/history.h>
 #include <readline/readline.h>
 
+namespace symtab {
+
 namespace {
 
 // The modes are taken once, at the set-up, and given back once, by the terminal's own owner:
@@ -196,3 +198,5 @@ LineEditorInBuf::int_type LineEditorInBuf::refill()
     setg(line.data(), line.data(), line.data() + line.size());
     return traits_type::to_int_type(*gptr());
 }
+
+}  // namespace symtab

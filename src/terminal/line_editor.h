@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace symtab {
+
 // Lines read through Readline. At each refill pending output is written first, and the
 // unfinished last row of all written, a prompt, is the prompt Readline draws again.
 class LineEditorInBuf : public InputBuf, public EditedInput {
@@ -37,3 +39,5 @@ private:
     bool commandTakenBack = false;
     std::string line;
 };
+
+}  // namespace symtab

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <unistd.h>
 
+namespace symtab {
+
 namespace terminal_modes {
 
 namespace {
@@ -198,3 +200,5 @@ int release() noexcept
 }
 
 }  // namespace terminal_modes
+
+}  // namespace symtab

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <termios.h>
 
+namespace symtab {
+
 namespace terminal_modes {
 
 // What the handlers ask of the editor at its next wait for input.
@@ -35,3 +37,5 @@ void putBack() noexcept;
 int release() noexcept;
 
 }  // namespace terminal_modes
+
+}  // namespace symtab

@@ -21,6 +21,8 @@
 
 #include <readline/readline.h>
 
+namespace symtab {
+
 namespace {
 
 EditorState& state = editorState;
@@ -171,3 +173,5 @@ void show(std::string_view text)
     state.out->sputn(text.data(), static_cast<std::streamsize>(text.size()));
     state.out->pubsync();
 }
+
+}  // namespace symtab

@@ -16,11 +16,11 @@ struct Entries {
 };
 
 // The entries newest first, with every `prev` checked against the `next` that leads to it.
-inline Entries entriesCheckingLinks(const SymbolTable& table)
+inline Entries entriesCheckingLinks(const symtab::SymbolTable& table)
 {
     Entries taken;
-    const Node* before = nullptr;
-    for (const Node* node = table.first(); node != nullptr; node = node->next.get()) {
+    const symtab::Node* before = nullptr;
+    for (const symtab::Node* node = table.first(); node != nullptr; node = node->next.get()) {
         EXPECT_EQ(node->prev, before) << "prev of " << node->key;
         taken.keys.push_back(node->key);
         taken.values.push_back(node->value);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace symtab;
+
 namespace {
 
 // Counts down allocations while armed; the one that reaches zero fails.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace symtab;
+
 using namespace std::string_literals;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace symtab;
+
 namespace {
 
 // Scripted lines, as a line editor hands them over; `takeBack` stands for a Ctrl-C that takes

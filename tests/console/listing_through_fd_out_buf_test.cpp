@@ -14,6 +14,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace symtab;
+
 namespace {
 
 // Where a listing goes: a string stream, or the program's own descriptor buffer, which copies

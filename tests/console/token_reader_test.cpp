@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+using namespace symtab;
+
 using namespace std::string_literals;
 
 namespace {

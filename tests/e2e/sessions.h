@@ -20,7 +20,7 @@ inline std::string consoleOutput(const std::string& input)
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    runConsole(in, out, err);
+    symtab::runConsole(in, out, err);
     return out.str();
 }
 

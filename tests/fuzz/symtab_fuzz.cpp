@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+using namespace symtab;
+
 namespace {
 
 bool isSeparator(char c)

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace symtab;
+
 namespace {
 
 std::size_t fileSize(int fd)

@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace symtab;
+
 namespace {
 
 // What `write` sends to descriptor `fd` while it runs, caught in an in-memory file.

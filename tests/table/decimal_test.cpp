@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace symtab;
+
 namespace {
 
 // What writeDecimal() wrote, with a check that it stayed inside its room and that

@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace symtab;
+
 namespace {
 
 // Lengths 0 to 40 cover the byte, 4-byte, 8-to-16-byte and longer cases and each boundary.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace symtab;
+
 using namespace std::string_literals;
 
 namespace {

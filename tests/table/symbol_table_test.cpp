@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace symtab;
+
 using namespace std::string_literals;
 
 namespace {
