@@ -31,6 +31,15 @@ symtab=$root/build/release/symtab
 bench=$root/build/release/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Both builds run from copies side by side, by paths of the same length: here one binary run
+# from the build tree and from /tmp came out 1.01 to 1.02 apart.
+mkdir "$work/this" "$work/base"
+cp "$symtab" "$work/this/symtab"
+symtab=$work/this/symtab
+if [ -n "$baseline" ]; then
+    cp "$baseline" "$work/base/symtab"
+    baseline=$work/base/symtab
+fi
 
 # Runs "$@" with the chosen sink and prints its wall time in microseconds. The clock is the
 # shell's own, read without starting a process that the time would include.
@@ -38,7 +47,9 @@ timed() {
     local start end
     start=${EPOCHREALTIME/./}
     case $sink in
-        file) "${pin[@]}" "$@" >"$work/sink" ;;
+        # Each command over its own file from the round before, so that each pays for
+        # freeing its own output, not the one before it in the round.
+        file) "${pin[@]}" "$@" >"$work/sink${1//\//_}" ;;
         null) "${pin[@]}" "$@" >/dev/null ;;
         pipe) "${pin[@]}" "$@" | cat >/dev/null ;;
         *) echo "unknown SINK=$sink" >&2; exit 2 ;;
