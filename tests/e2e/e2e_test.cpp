@@ -172,9 +172,13 @@ TEST_P(UsageErrorTest, NamesTheArgumentAndExitsTwo)
     EXPECT_EQ(run.err, GetParam().err + "Try 'symtab --help' for more information.\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.exitedWith(2)) << run.waitStatus;
+#if !defined(SYMTAB_SANITIZED)
+    // Counted for the whole process: a launcher's, or the sanitizers' runtime's, writes too
+    // (the undefined-behaviour checks probe memory through a pipe of their own).
     if (!underLauncher()) {
         EXPECT_EQ(run.writeCalls, 1) << "the message must not interleave with other writers";
     }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
