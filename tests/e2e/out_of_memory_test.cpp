@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -237,19 +239,29 @@ TEST(OutOfMemory, InALineEndsTheRunByReadlinesRuleWithTheTerminalPutBack)
                           .errorsApart = true});
         child.readUntilContaining(keyPrompt);
         child.awaitRawMode();
-        // Typed while the echo is read, and only as long as the program is there to take it.
-        std::thread typist([&child, &keys] {
+        // Typed while the echo is read, until the run is over; its own flag, as the child's
+        // state is the main thread's to read once it waits.
+        std::atomic<bool> over{false};
+        std::thread typist([&child, &keys, &over] {
             std::string_view unsent = keys;
-            while (!unsent.empty() && !child.hasExited()) {
+            while (!unsent.empty() && !over) {
                 if (child.awaitRoomToSend(std::chrono::milliseconds(100))) {
                     unsent.remove_prefix(child.sendWhatFits(unsent));
                 }
             }
         });
         const Finished run = child.wait(hangLimit);
+        over = true;
         typist.join();
         EXPECT_TRUE(librariesRanOut(run)) << run.waitStatus << " " << run.err;
-        EXPECT_TRUE(run.out.ends_with("\x1b[?2004l")) << (keys[0] == 'w' ? "typed" : "pasted");
+        // Keys that arrive once the terminal is put back, and before the program is gone, the
+        // terminal echoes itself, ringing the bell once its line is full.
+        constexpr std::string_view pasteOff = "\x1b[?2004l";
+        const std::size_t off = run.out.rfind(pasteOff);
+        ASSERT_NE(off, std::string::npos) << (keys[0] == 'w' ? "typed" : "pasted");
+        EXPECT_TRUE(std::ranges::all_of(run.out.substr(off + pasteOff.size()),
+                                        [](char c) { return c == 'w' || c == '\a'; }))
+            << "after paste off: " << run.out.substr(off, 80);
         const termios after = child.terminalModes();
         EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t{ICANON | ECHO});
     }
