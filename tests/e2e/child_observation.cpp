@@ -131,6 +131,9 @@ void Child::awaitReadPast(long before, std::chrono::milliseconds limit)
 
 bool Child::hasExited() const
 {
+    if (pid < 0) {
+        return true;  // reaped by wait()
+    }
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == pid;

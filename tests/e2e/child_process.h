@@ -107,7 +107,7 @@ public:
     void awaitReadPast(long before, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Types `bytes` and waits until the child has taken them, as awaitReadPast() tells.
     void sendAndAwaitTaken(std::string_view bytes);
-    // Whether the child has ended (it is not reaped until wait()).
+    // Whether the child has ended (it is not reaped until wait(), and true once it is).
     bool hasExited() const;
     // Whether the child ignores `signalNumber` now.
     bool ignores(int signalNumber) const;
